@@ -1,0 +1,44 @@
+#include "base/registry.h"
+
+#include <algorithm>
+
+namespace pxps {
+
+UniqueHkey openKeyForReading(HKEY parent, const char* path) {
+  UniqueHkey key;
+  if (RegOpenKeyExA(parent, path, /*ulOptions=*/0, KEY_READ, key.put()) !=
+      ERROR_SUCCESS) {
+    // A failed open may leave garbage in the out-parameter: never close it.
+    key.release();
+  }
+  return key;
+}
+
+std::optional<std::string> enumerateSubKeyName(HKEY key, DWORD index,
+                                               RegistryBuffer& buffer) {
+  DWORD nameSize = kRegistryBufferSize;  // in characters, NUL included
+  if (RegEnumKeyExA(key, index, buffer.data(), &nameSize,
+                    /*lpReserved=*/nullptr, /*lpClass=*/nullptr,
+                    /*lpcchClass=*/nullptr,
+                    /*lpftLastWriteTime=*/nullptr) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  const auto end = std::find(buffer.begin(), buffer.end(), '\0');
+  return std::string(buffer.begin(), end);
+}
+
+std::optional<std::string> queryValueText(HKEY key, const char* valueName,
+                                          RegistryBuffer& buffer) {
+  DWORD dataSize = kRegistryBufferSize;  // in bytes
+  if (RegQueryValueExA(key, valueName, /*lpReserved=*/nullptr,
+                       /*lpType=*/nullptr,
+                       reinterpret_cast<BYTE*>(buffer.data()),
+                       &dataSize) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  const auto returned =
+      buffer.begin() + std::min<DWORD>(dataSize, kRegistryBufferSize);
+  return std::string(buffer.begin(), std::find(buffer.begin(), returned, '\0'));
+}
+
+}  // namespace pxps

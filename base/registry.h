@@ -1,0 +1,72 @@
+#pragma once
+// Read-only access to the registry through its ANSI functions, with every
+// opened key owned by a handle that closes it on every path.
+
+#include <windows.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace pxps {
+
+// Owns one opened registry key. Predefined roots are never held here: they
+// are only ever the parent of an open.
+class UniqueHkey {
+ public:
+  UniqueHkey() = default;
+  ~UniqueHkey() { reset(); }
+  UniqueHkey(UniqueHkey&& other) noexcept : key_(other.release()) {}
+  UniqueHkey& operator=(UniqueHkey&& other) noexcept {
+    if (this != &other) {
+      reset();
+      key_ = other.release();
+    }
+    return *this;
+  }
+  UniqueHkey(const UniqueHkey&) = delete;
+  UniqueHkey& operator=(const UniqueHkey&) = delete;
+
+  HKEY get() const noexcept { return key_; }
+  explicit operator bool() const noexcept { return key_ != nullptr; }
+
+  // Closes any key held and hands out the slot for an out-parameter.
+  HKEY* put() noexcept {
+    reset();
+    return &key_;
+  }
+  HKEY release() noexcept {
+    HKEY key = key_;
+    key_ = nullptr;
+    return key;
+  }
+  void reset() noexcept {
+    if (key_) RegCloseKey(key_);
+    key_ = nullptr;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+// Names and values are read through one fixed buffer of this many bytes
+// (key names of up to 511 characters and their NUL).
+inline constexpr DWORD kRegistryBufferSize = 512;
+using RegistryBuffer = std::array<char, kRegistryBufferSize>;
+
+// Opens parent\path for reading. An empty handle means the key is absent or
+// may not be read: an expected outcome, never a failure.
+UniqueHkey openKeyForReading(HKEY parent, const char* path);
+
+// The name of the index-th sub-key, or nothing once enumeration ends, for
+// whatever reason. The buffer's size is given afresh for every call.
+std::optional<std::string> enumerateSubKeyName(HKEY key, DWORD index,
+                                               RegistryBuffer& buffer);
+
+// A value's data taken as text: up to its first NUL, never beyond the bytes
+// the query returned, whatever the value's type. Nothing when the value is
+// absent or its data does not fit in the buffer.
+std::optional<std::string> queryValueText(HKEY key, const char* valueName,
+                                          RegistryBuffer& buffer);
+
+}  // namespace pxps

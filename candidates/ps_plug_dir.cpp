@@ -1,0 +1,48 @@
+#include "candidates/ps_plug_dir.h"
+
+namespace pxps {
+
+PSPlugDir::PSPlugDir(const PSPlugDir& other)
+    : name_(other.getName()),
+      version_(other.getVersion()),
+      path_(other.getPath()) {}
+
+PSPlugDir& PSPlugDir::operator=(const PSPlugDir& other) {
+  setName(other.getName());
+  setVersion(other.getVersion());
+  setPath(other.getPath());
+  return *this;
+}
+
+void PSPlugDir::setName(const std::string& name) { name_ = name; }
+void PSPlugDir::setVersion(const float& version) { version_ = version; }
+void PSPlugDir::setPath(const std::string& path) { path_ = path; }
+std::string PSPlugDir::getName() const { return name_; }
+float PSPlugDir::getVersion() const { return version_; }
+std::string PSPlugDir::getPath() const { return path_; }
+
+bool operator<(const PSPlugDir& a, const PSPlugDir& b) {
+  const std::string aName = a.getName();
+  const std::string bName = b.getName();
+  if (aName == kDefaultName && bName != kDefaultName) return true;
+  if (bName == kDefaultName) return false;
+  if (aName == kPreviousInstallName) return false;
+  if (bName == kPreviousInstallName) return true;
+  const float aVersion = a.getVersion();
+  const float bVersion = b.getVersion();
+  if (bVersion > aVersion) return true;
+  if (aVersion > bVersion) return false;
+  if (aName == kPhotoshopName) return false;
+  return bName == kPhotoshopName;
+}
+
+PSPlugDir makeCandidate(const std::string& name, float version,
+                        const std::string& path) {
+  PSPlugDir candidate;
+  candidate.setName(name);
+  candidate.setVersion(version);
+  candidate.setPath(path);
+  return candidate;
+}
+
+}  // namespace pxps

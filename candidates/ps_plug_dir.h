@@ -1,0 +1,50 @@
+#pragma once
+// One candidate install directory: where it came from, the owning product's
+// version and the directory itself.
+
+#include <string>
+#include <vector>
+
+namespace pxps {
+
+// Candidate names that the order of preference reads.
+inline constexpr char kDefaultName[] = "Default";
+inline constexpr char kPhotoshopName[] = "Photoshop";
+inline constexpr char kPaintShopProName[] = "Paint Shop Pro";
+inline constexpr char kPreviousInstallName[] = "PreviousInstall";
+
+class PSPlugDir {
+ public:
+  PSPlugDir() = default;
+  // Copies read the source through its getters; assignment reads every value
+  // before writing any, so self-assignment is harmless.
+  PSPlugDir(const PSPlugDir& other);
+  PSPlugDir& operator=(const PSPlugDir& other);
+  virtual ~PSPlugDir() = default;
+
+  virtual void setName(const std::string& name);
+  virtual void setVersion(const float& version);
+  virtual void setPath(const std::string& path);
+  virtual std::string getName() const;
+  virtual float getVersion() const;
+  virtual std::string getPath() const;
+
+ private:
+  std::string name_;
+  float version_ = 0.0f;
+  std::string path_;
+};
+
+// The order of preference, ascending: "Default" first, then by version
+// (at equal versions "Photoshop" after other names), "PreviousInstall"
+// last. A strict weak ordering for every version but NaN, which the version
+// reader never yields.
+bool operator<(const PSPlugDir& a, const PSPlugDir& b);
+
+using CandidateList = std::vector<PSPlugDir>;
+
+// Builds a candidate the one way every maker does: name, version, path.
+PSPlugDir makeCandidate(const std::string& name, float version,
+                        const std::string& path);
+
+}  // namespace pxps

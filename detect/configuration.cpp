@@ -1,0 +1,27 @@
+#include "detect/configuration.h"
+
+#include "base/failure_guard.h"
+
+namespace pxps {
+namespace {
+
+std::string readExpanded(PelorinEngine& engine, const char* name) {
+  return engine.parseText(engine.getParameter("Config", name));
+}
+
+}  // namespace
+
+std::optional<Configuration> readConfiguration(PelorinEngine& engine) {
+  Configuration config;
+  config.installPathKey = readExpanded(engine, "InstallPathKey");
+  config.installPathLabel = readExpanded(engine, "InstallPathLabel");
+  config.defaultPath = readExpanded(engine, "DefaultPath");
+  if (config.installPathKey.empty() || config.installPathLabel.empty() ||
+      config.defaultPath.empty()) {
+    showFailureBox(kConfigurationBoxText, kConfigurationBoxCaption);
+    return std::nullopt;
+  }
+  return config;
+}
+
+}  // namespace pxps

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/pelorin_engine.h"
+
+namespace pxps {
+
+// The "Config" parameters, expanded by the host.
+struct Configuration {
+  std::string installPathKey;
+  std::string installPathLabel;
+  std::string defaultPath;
+};
+
+inline constexpr char kConfigurationBoxCaption[] = "pxPSPlugin";
+inline constexpr char kConfigurationBoxText[] =
+    "There appears to be an error in the Pelorin configuration\n"
+    "file used to create this installer.  Please ensure that you\n"
+    "have added the InstallPathKey, InstallPathLabel and\n"
+    "DefaultPath to the \"Config\" ParamGroup of pxPSPlugin,\n"
+    "and that you have given each of the variables values.\n";
+
+// Reads and expands the three parameters, all before any is tested. If one
+// is empty, shows the configuration box and yields nothing: the run ends.
+std::optional<Configuration> readConfiguration(PelorinEngine& engine);
+
+}  // namespace pxps

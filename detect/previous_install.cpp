@@ -1,0 +1,36 @@
+#include "detect/previous_install.h"
+
+#include "base/registry.h"
+
+namespace pxps {
+namespace {
+
+constexpr std::size_t kRootPrefixLength = 5;
+
+// The root named by the key text's prefix, compared byte for byte; nothing
+// for any other form (lower case, long names, forward slashes).
+HKEY rootNamedBy(const std::string& keyText) {
+  const std::string prefix = keyText.substr(0, kRootPrefixLength);
+  if (prefix == "HKLM\\") return HKEY_LOCAL_MACHINE;
+  if (prefix == "HKCU\\") return HKEY_CURRENT_USER;
+  return nullptr;
+}
+
+}  // namespace
+
+void appendPreviousInstall(const std::string& keyText,
+                           const std::string& valueName,
+                           CandidateList& candidates) {
+  const HKEY root = rootNamedBy(keyText);
+  if (!root) return;
+  RegistryBuffer buffer{};  // zero-filled
+  // A bare prefix leaves an empty sub-key: the value is read under the root.
+  const std::string subKey = keyText.substr(kRootPrefixLength);
+  const UniqueHkey key = openKeyForReading(root, subKey.c_str());
+  if (!key) return;
+  const auto directory = queryValueText(key.get(), valueName.c_str(), buffer);
+  if (!directory) return;
+  candidates.push_back(makeCandidate(kPreviousInstallName, 0.0f, *directory));
+}
+
+}  // namespace pxps

@@ -1,0 +1,61 @@
+#include "engine/pelorin_engine.h"
+
+#include <cstring>
+
+#include "engine/host_buffer.h"
+
+namespace pxps {
+
+PelorinEngine::PelorinEngine(const HostRecord* record) {
+  std::memcpy(&record_, record, sizeof record_);
+}
+
+std::uint32_t PelorinEngine::callHost(const char* message, void* data,
+                                      void* extra) const {
+  return record_.hostCallback(record_.hostContext, message, data, extra,
+                              /*one=*/1);
+}
+
+std::string PelorinEngine::readText(const char* message, void* data) const {
+  const std::uint32_t needed = callHost(message, data, /*extra=*/nullptr);
+  if (needed == 0) return {};
+  HostBuffer answer(needed);
+  callHost(message, data, answer.data());
+  return answer.text();
+}
+
+// Empty names are raised as plain texts, before anything is allocated or sent.
+std::string PelorinEngine::getParameter(const std::string& group,
+                                        const std::string& name) {
+  if (group.empty()) throw "Invalid group passed to getParameter";
+  if (name.empty()) throw "Invalid name passed to getParameter";
+  HostBuffer groupBuffer = HostBuffer::fromText(group);
+  HostBuffer nameBuffer = HostBuffer::fromText(name);
+  HostBuffer zeroArea(kParamQueryZeroAreaSize);
+  ParamQuery query{groupBuffer.data(), nameBuffer.data(),
+                   reinterpret_cast<std::uint8_t*>(zeroArea.data())};
+  return readText(kGetParameterMessage, &query);
+}
+
+std::string PelorinEngine::getVariable(const std::string& varname) {
+  if (varname.empty()) throw "Invalid varname passed to getVariable";
+  HostBuffer nameBuffer = HostBuffer::fromText(varname);
+  return readText(kGetVariableMessage, nameBuffer.data());
+}
+
+std::string PelorinEngine::parseText(const std::string& text) {
+  if (text.empty()) return {};
+  HostBuffer textBuffer = HostBuffer::fromText(text);
+  return readText(kParseTextMessage, textBuffer.data());
+}
+
+void PelorinEngine::setVariable(const std::string& varname,
+                                const std::string& value) {
+  if (varname.empty()) throw "Invalid varname passed to setVariable";
+  HostBuffer nameBuffer = HostBuffer::fromText(varname);
+  HostBuffer valueBuffer = HostBuffer::fromText(value);
+  // The host's answer is not used: a refused write goes unnoticed.
+  callHost(kSetVariableMessage, nameBuffer.data(), valueBuffer.data());
+}
+
+}  // namespace pxps

@@ -1,0 +1,65 @@
+#include "host/hosted_plugin.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pxhost {
+namespace {
+
+using GetPluginInfoFunction = void(WINAPI*)(pxps::PluginInfo*);
+
+std::string lastErrorText() {
+  return "Windows error " + std::to_string(GetLastError());
+}
+
+}  // namespace
+
+std::string windowsPathFor(const std::string& path) {
+  std::string converted = path;
+  if (!converted.empty() && converted.front() == '/') converted = "Z:" + converted;
+  std::replace(converted.begin(), converted.end(), '/', '\\');
+  return converted;
+}
+
+HostedPlugin::HostedPlugin(const std::string& dllPath, const Options& options) {
+  const std::string path = windowsPathFor(dllPath);
+  // No error dialogs from the loader: a bad file is reported, not shown.
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  module_ = LoadLibraryExA(path.c_str(), nullptr, 0);
+  SetErrorMode(oldMode);
+  if (!module_) {
+    throw HostingError(dllPath + ": cannot be loaded as a 32-bit DLL (" +
+                       lastErrorText() + ")");
+  }
+  const auto getPluginInfo = reinterpret_cast<GetPluginInfoFunction>(
+      GetProcAddress(module_, "GetPluginInfo"));
+  if (!getPluginInfo) {
+    FreeLibrary(module_);
+    throw HostingError(dllPath + ": has no export named GetPluginInfo");
+  }
+  boxes_ = std::make_unique<MessageBoxCapture>(module_, options.showRealBoxes);
+  info_ = std::make_unique<pxps::PluginInfo>();
+  std::memset(info_.get(), 0, sizeof *info_);
+  info_->hostVersion = options.hostVersion;
+  getPluginInfo(info_.get());
+  if (!info_->eventsHandler) {
+    boxes_.reset();
+    FreeLibrary(module_);
+    throw HostingError(dllPath + ": refused host version " +
+                       std::to_string(options.hostVersion) +
+                       " (no event callback given)");
+  }
+}
+
+HostedPlugin::~HostedPlugin() {
+  boxes_.reset();
+  FreeLibrary(module_);
+}
+
+std::uint32_t HostedPlugin::sendEvent(std::uint32_t event, void* hostRecord,
+                                      std::uint32_t second,
+                                      std::uint32_t fourth) {
+  return info_->eventsHandler(event, second, hostRecord, fourth);
+}
+
+}  // namespace pxhost

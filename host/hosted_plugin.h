@@ -1,0 +1,68 @@
+#pragma once
+// A plug-in DLL loaded the way the installer engine loads it: identified
+// through GetPluginInfo, then driven through its event callback.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "host/message_box_capture.h"
+#include "host/reference_host.h"
+#include "plugin/plugin_info.h"
+
+namespace pxhost {
+
+// Why a plug-in could not be hosted, in one line that names what is wrong.
+class HostingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum PluginEvent : std::uint32_t { kStartEvent = 1, kEndEvent = 3, kRunEvent = 4 };
+
+inline constexpr std::uint32_t kHostVersion = 0x10000;
+
+class HostedPlugin {
+ public:
+  struct Options {
+    std::uint32_t hostVersion = kHostVersion;
+    bool showRealBoxes = false;
+  };
+
+  // Loads the DLL, captures its message boxes and asks for its information
+  // record. Throws HostingError when the file is no loadable DLL, has no
+  // GetPluginInfo, or refuses the host version.
+  explicit HostedPlugin(const std::string& dllPath) : HostedPlugin(dllPath, Options{}) {}
+  HostedPlugin(const std::string& dllPath, const Options& options);
+  ~HostedPlugin();
+  HostedPlugin(const HostedPlugin&) = delete;
+  HostedPlugin& operator=(const HostedPlugin&) = delete;
+
+  HMODULE module() const { return module_; }
+  const pxps::PluginInfo& info() const { return *info_; }
+
+  std::uint32_t sendEvent(std::uint32_t event, void* hostRecord = nullptr,
+                          std::uint32_t second = 0, std::uint32_t fourth = 0);
+  std::uint32_t start(ReferenceHost& host) {
+    return sendEvent(kStartEvent, &host.record());
+  }
+  std::uint32_t run() { return sendEvent(kRunEvent); }
+  std::uint32_t end() { return sendEvent(kEndEvent); }
+
+  const std::vector<CapturedBox>& boxes() const { return boxes_->boxes(); }
+  void clearBoxes() { boxes_->clear(); }
+
+ private:
+  HMODULE module_ = nullptr;
+  std::unique_ptr<MessageBoxCapture> boxes_;
+  std::unique_ptr<pxps::PluginInfo> info_;
+};
+
+// Converts a Unix path to one a Windows program under Wine can open; other
+// paths pass unchanged.
+std::string windowsPathFor(const std::string& path);
+
+}  // namespace pxhost

@@ -1,0 +1,66 @@
+#include "host/import_redirect.h"
+
+#include <cstring>
+
+namespace pxhost {
+namespace {
+
+template <class T>
+T* atRva(HMODULE module, DWORD rva) {
+  return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(module) + rva);
+}
+
+void writeSlot(void** slot, void* value) {
+  DWORD oldProtection = 0;
+  VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &oldProtection);
+  *slot = value;
+  VirtualProtect(slot, sizeof *slot, oldProtection, &oldProtection);
+}
+
+}  // namespace
+
+void** findImportSlot(HMODULE module, const char* dllName,
+                      const char* functionName) {
+  if (!module) return nullptr;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+  const auto* nt = atRva<IMAGE_NT_HEADERS>(module, dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) return nullptr;
+
+  for (auto* descriptor =
+           atRva<IMAGE_IMPORT_DESCRIPTOR>(module, imports.VirtualAddress);
+       descriptor->Name != 0; ++descriptor) {
+    if (_stricmp(atRva<char>(module, descriptor->Name), dllName) != 0) continue;
+    // The name table; without one the bound table still holds the names.
+    const DWORD namesRva = descriptor->OriginalFirstThunk
+                               ? descriptor->OriginalFirstThunk
+                               : descriptor->FirstThunk;
+    auto* names = atRva<IMAGE_THUNK_DATA>(module, namesRva);
+    auto* slots = atRva<void*>(module, descriptor->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* byName =
+          atRva<IMAGE_IMPORT_BY_NAME>(module, names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(byName->Name),
+                      functionName) == 0) {
+        return slots;
+      }
+    }
+  }
+  return nullptr;
+}
+
+ImportRedirect::ImportRedirect(HMODULE module, const char* dllName,
+                               const char* functionName, void* replacement)
+    : slot_(findImportSlot(module, dllName, functionName)) {
+  if (!slot_) return;
+  original_ = *slot_;
+  writeSlot(slot_, replacement);
+}
+
+ImportRedirect::~ImportRedirect() {
+  if (slot_) writeSlot(slot_, original_);
+}
+
+}  // namespace pxhost

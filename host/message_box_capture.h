@@ -1,0 +1,44 @@
+#pragma once
+// The plug-in's message boxes, captured instead of shown, so that tests and
+// dry runs never stop at a modal window.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/import_redirect.h"
+
+namespace pxhost {
+
+struct CapturedBox {
+  std::string text;
+  std::string caption;
+  HWND owner = nullptr;
+  UINT type = 0;
+};
+
+// Redirects a module's MessageBoxA for as long as it lives. Boxes are
+// recorded in order; with showReal they are also shown as real boxes.
+class MessageBoxCapture {
+ public:
+  explicit MessageBoxCapture(HMODULE module, bool showReal = false);
+  ~MessageBoxCapture();
+  MessageBoxCapture(const MessageBoxCapture&) = delete;
+  MessageBoxCapture& operator=(const MessageBoxCapture&) = delete;
+
+  bool active() const { return redirect_.active(); }
+  const std::vector<CapturedBox>& boxes() const { return boxes_; }
+  void clear() { boxes_.clear(); }
+
+ private:
+  static int WINAPI replacement(HWND owner, LPCSTR text, LPCSTR caption,
+                                UINT type);
+
+  bool showReal_;
+  std::vector<CapturedBox> boxes_;
+  ImportRedirect redirect_;
+};
+
+}  // namespace pxhost
