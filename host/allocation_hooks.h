@@ -1,0 +1,59 @@
+#pragma once
+// Watches and fails a module's heap: its imports of the C runtime's
+// allocation functions are redirected to counting versions that can be told
+// to fail the n-th allocation, or every allocation from the n-th on.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "host/import_redirect.h"
+
+namespace pxhost {
+
+class AllocationHooks {
+ public:
+  explicit AllocationHooks(HMODULE module, const char* runtimeDll = "msvcrt.dll");
+  ~AllocationHooks();
+  AllocationHooks(const AllocationHooks&) = delete;
+  AllocationHooks& operator=(const AllocationHooks&) = delete;
+
+  // Which allocations fail, counted from 1 since the last resetCounters().
+  void failOnly(std::uint64_t nth) { failFirst_ = failLast_ = nth; }
+  void failFrom(std::uint64_t nth) { failFirst_ = nth, failLast_ = UINT64_MAX; }
+  void failNone() { failFirst_ = failLast_ = 0; }
+
+  // Starts a new count of attempts; live blocks are kept.
+  void resetCounters();
+
+  std::uint64_t attempts() const { return attempts_; }  // failed ones included
+  std::uint64_t failures() const { return failures_; }
+  std::size_t liveBlocks() const { return live_.size(); }
+  std::size_t liveBytes() const { return liveBytes_; }
+  std::size_t peakBytes() const { return peakBytes_; }  // since resetCounters
+
+ private:
+  static void* __cdecl hookedMalloc(std::size_t size);
+  static void* __cdecl hookedCalloc(std::size_t count, std::size_t size);
+  static void* __cdecl hookedRealloc(void* block, std::size_t size);
+  static void __cdecl hookedFree(void* block);
+
+  bool nextAttemptFails();
+  void track(void* block, std::size_t size);
+  void untrack(void* block);
+
+  std::uint64_t attempts_ = 0;
+  std::uint64_t failures_ = 0;
+  std::uint64_t failFirst_ = 0;
+  std::uint64_t failLast_ = 0;
+  std::unordered_map<void*, std::size_t> live_;
+  std::size_t liveBytes_ = 0;
+  std::size_t peakBytes_ = 0;
+  std::vector<std::unique_ptr<ImportRedirect>> redirects_;
+};
+
+}  // namespace pxhost

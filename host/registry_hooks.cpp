@@ -1,0 +1,158 @@
+#include "host/registry_hooks.h"
+
+#include <algorithm>
+
+namespace pxhost {
+namespace {
+
+RegistryHooks* activeHooks = nullptr;
+
+std::string rootName(HKEY key) {
+  if (key == HKEY_LOCAL_MACHINE) return "HKLM";
+  if (key == HKEY_CURRENT_USER) return "HKCU";
+  if (key == HKEY_CLASSES_ROOT) return "HKCR";
+  if (key == HKEY_USERS) return "HKU";
+  return "";
+}
+
+// Registry data shown as text: up to its first NUL, never past its size.
+std::string dataText(const BYTE* data, DWORD size) {
+  if (!data) return "";
+  const char* text = reinterpret_cast<const char*>(data);
+  return std::string(text, std::find(text, text + size, '\0'));
+}
+
+}  // namespace
+
+const char* nameOf(RegistryFunction function) {
+  switch (function) {
+    case RegistryFunction::kOpenKey:
+      return "RegOpenKeyExA";
+    case RegistryFunction::kEnumKey:
+      return "RegEnumKeyExA";
+    case RegistryFunction::kQueryValue:
+      return "RegQueryValueExA";
+    case RegistryFunction::kCloseKey:
+      return "RegCloseKey";
+  }
+  return "?";
+}
+
+RegistryHooks::RegistryHooks(HMODULE module) {
+  activeHooks = this;
+  const auto redirect = [module](const char* name, auto* replacement) {
+    return std::make_unique<ImportRedirect>(
+        module, "advapi32.dll", name, reinterpret_cast<void*>(replacement));
+  };
+  openKey_ = redirect("RegOpenKeyExA", &hookedOpenKey);
+  enumKey_ = redirect("RegEnumKeyExA", &hookedEnumKey);
+  queryValue_ = redirect("RegQueryValueExA", &hookedQueryValue);
+  closeKey_ = redirect("RegCloseKey", &hookedCloseKey);
+}
+
+RegistryHooks::~RegistryHooks() {
+  openKey_.reset();
+  enumKey_.reset();
+  queryValue_.reset();
+  closeKey_.reset();
+  activeHooks = nullptr;
+}
+
+std::uint64_t RegistryHooks::count(RegistryFunction function) const {
+  return counts_[static_cast<int>(function)];
+}
+
+void RegistryHooks::resetCounts() { std::fill(std::begin(counts_), std::end(counts_), 0); }
+
+std::string RegistryHooks::pathOf(HKEY key) const {
+  const std::string root = rootName(key);
+  if (!root.empty()) return root;
+  const auto found = openKeys_.find(key);
+  return found == openKeys_.end() ? "(unknown key)" : found->second;
+}
+
+std::optional<LONG> RegistryHooks::injected(const RegistryCall& call) const {
+  return injector_ ? injector_(call) : std::nullopt;
+}
+
+void RegistryHooks::record(RegistryCall call) {
+  ++counts_[static_cast<int>(call.function)];
+  if (logging_) calls_.push_back(std::move(call));
+}
+
+LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
+                                         DWORD options, REGSAM access,
+                                         PHKEY result) {
+  RegistryHooks& hooks = *activeHooks;
+  RegistryCall call{RegistryFunction::kOpenKey, hooks.pathOf(parent),
+                    subKey ? subKey : ""};
+  if (const auto code = hooks.injected(call)) {
+    call.result = *code;
+  } else {
+    call.result = hooks.openKey_->originalAs<decltype(&RegOpenKeyExA)>()(
+        parent, subKey, options, access, result);
+    if (call.result == ERROR_SUCCESS) {
+      const std::string path =
+          call.argument.empty() ? call.keyPath : call.keyPath + "\\" + call.argument;
+      hooks.openKeys_[*result] = path;
+    }
+  }
+  const LONG answer = call.result;
+  hooks.record(std::move(call));
+  return answer;
+}
+
+LONG WINAPI RegistryHooks::hookedEnumKey(HKEY key, DWORD index, LPSTR name,
+                                         LPDWORD nameSize, LPDWORD reserved,
+                                         LPSTR className, LPDWORD classSize,
+                                         PFILETIME lastWrite) {
+  RegistryHooks& hooks = *activeHooks;
+  RegistryCall call{RegistryFunction::kEnumKey, hooks.pathOf(key),
+                    std::to_string(index)};
+  if (const auto code = hooks.injected(call)) {
+    call.result = *code;
+  } else {
+    call.result = hooks.enumKey_->originalAs<decltype(&RegEnumKeyExA)>()(
+        key, index, name, nameSize, reserved, className, classSize, lastWrite);
+    if (call.result == ERROR_SUCCESS && name && nameSize) {
+      call.data = std::string(name, *nameSize);
+      call.dataSize = *nameSize;
+    }
+  }
+  const LONG result = call.result;
+  hooks.record(std::move(call));
+  return result;
+}
+
+LONG WINAPI RegistryHooks::hookedQueryValue(HKEY key, LPCSTR valueName,
+                                            LPDWORD reserved, LPDWORD type,
+                                            LPBYTE data, LPDWORD dataSize) {
+  RegistryHooks& hooks = *activeHooks;
+  RegistryCall call{RegistryFunction::kQueryValue, hooks.pathOf(key),
+                    valueName ? valueName : ""};
+  if (const auto code = hooks.injected(call)) {
+    call.result = *code;
+  } else {
+    call.result = hooks.queryValue_->originalAs<decltype(&RegQueryValueExA)>()(
+        key, valueName, reserved, type, data, dataSize);
+    if (dataSize) call.dataSize = *dataSize;
+    if (call.result == ERROR_SUCCESS && dataSize) {
+      call.data = dataText(data, *dataSize);
+    }
+  }
+  const LONG result = call.result;
+  hooks.record(std::move(call));
+  return result;
+}
+
+LONG WINAPI RegistryHooks::hookedCloseKey(HKEY key) {
+  RegistryHooks& hooks = *activeHooks;
+  RegistryCall call{RegistryFunction::kCloseKey, hooks.pathOf(key), ""};
+  hooks.openKeys_.erase(key);
+  call.result = hooks.closeKey_->originalAs<decltype(&RegCloseKey)>()(key);
+  const LONG result = call.result;
+  hooks.record(std::move(call));
+  return result;
+}
+
+}  // namespace pxhost

@@ -1,0 +1,79 @@
+#pragma once
+// Watches a module's registry reads: its imports of the four ANSI registry
+// functions are redirected to versions that log each call, count the keys
+// it opens and closes, and can answer a call with a failure instead.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/import_redirect.h"
+
+namespace pxhost {
+
+enum class RegistryFunction { kOpenKey, kEnumKey, kQueryValue, kCloseKey };
+
+const char* nameOf(RegistryFunction function);
+
+struct RegistryCall {
+  RegistryFunction function;
+  std::string keyPath;   // the key the call was made on, as a path
+  std::string argument;  // the sub-key opened, the value queried, the index
+  LONG result = ERROR_SUCCESS;
+  std::string data;  // the sub-key name enumerated, or the value's text
+  DWORD dataSize = 0;  // size answered by an enumeration or a query
+};
+
+class RegistryHooks {
+ public:
+  explicit RegistryHooks(HMODULE module);
+  ~RegistryHooks();
+  RegistryHooks(const RegistryHooks&) = delete;
+  RegistryHooks& operator=(const RegistryHooks&) = delete;
+
+  // Asked before every call is made; a code returned is the call's answer
+  // and the real function is not called.
+  using Injector = std::function<std::optional<LONG>(const RegistryCall&)>;
+  void setInjector(Injector injector) { injector_ = std::move(injector); }
+
+  // Keep the per-call log (off, only counting, for long runs).
+  void setLogging(bool on) { logging_ = on; }
+  const std::vector<RegistryCall>& calls() const { return calls_; }
+  void clearCalls() { calls_.clear(); }
+
+  std::uint64_t count(RegistryFunction function) const;
+  void resetCounts();
+  // Keys opened through the module and not yet closed.
+  std::size_t openKeys() const { return openKeys_.size(); }
+
+ private:
+  static LONG WINAPI hookedOpenKey(HKEY parent, LPCSTR subKey, DWORD options,
+                                   REGSAM access, PHKEY result);
+  static LONG WINAPI hookedEnumKey(HKEY key, DWORD index, LPSTR name,
+                                   LPDWORD nameSize, LPDWORD reserved,
+                                   LPSTR className, LPDWORD classSize,
+                                   PFILETIME lastWrite);
+  static LONG WINAPI hookedQueryValue(HKEY key, LPCSTR valueName,
+                                      LPDWORD reserved, LPDWORD type,
+                                      LPBYTE data, LPDWORD dataSize);
+  static LONG WINAPI hookedCloseKey(HKEY key);
+
+  std::string pathOf(HKEY key) const;
+  std::optional<LONG> injected(const RegistryCall& call) const;
+  void record(RegistryCall call);
+
+  Injector injector_;
+  bool logging_ = true;
+  std::vector<RegistryCall> calls_;
+  std::uint64_t counts_[4] = {};
+  std::map<HKEY, std::string> openKeys_;
+  std::unique_ptr<ImportRedirect> openKey_, enumKey_, queryValue_, closeKey_;
+};
+
+}  // namespace pxhost
