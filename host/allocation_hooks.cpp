@@ -47,6 +47,12 @@ void AllocationHooks::track(void* block, std::size_t size) {
   if (liveBytes_ > peakBytes_) peakBytes_ = liveBytes_;
 }
 
+std::optional<std::size_t> AllocationHooks::blockSize(const void* block) const {
+  const auto found = live_.find(const_cast<void*>(block));
+  if (found == live_.end()) return std::nullopt;
+  return found->second;
+}
+
 void AllocationHooks::untrack(void* block) {
   // Blocks from before the hooks (the runtime's start-up) are not counted.
   const auto found = live_.find(block);
@@ -78,10 +84,15 @@ void* __cdecl AllocationHooks::hookedRealloc(void* block, std::size_t size) {
     return nullptr;
   }
   if (activeHooks->nextAttemptFails()) return nullptr;
+  // Taken off the books before the call, so that the old address is not
+  // looked at once it may be gone; booked again if the block stayed.
+  const auto oldSize = activeHooks->blockSize(block);
+  activeHooks->untrack(block);
   void* moved = std::realloc(block, size);
   if (moved) {
-    activeHooks->untrack(block);
     activeHooks->track(moved, size);
+  } else if (oldSize) {
+    activeHooks->track(block, *oldSize);
   }
   return moved;
 }

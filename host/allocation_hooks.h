@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,9 @@ class AllocationHooks {
   std::size_t liveBlocks() const { return live_.size(); }
   std::size_t liveBytes() const { return liveBytes_; }
   std::size_t peakBytes() const { return peakBytes_; }  // since resetCounters
+  // The size asked for when a live block was allocated; nothing for a block
+  // not allocated through the hooks or already freed.
+  std::optional<std::size_t> blockSize(const void* block) const;
 
  private:
   static void* __cdecl hookedMalloc(std::size_t size);

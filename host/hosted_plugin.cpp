@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/proc_address.h"
+
 namespace pxhost {
 namespace {
 
@@ -31,8 +33,8 @@ HostedPlugin::HostedPlugin(const std::string& dllPath, const Options& options) {
     throw HostingError(dllPath + ": cannot be loaded as a 32-bit DLL (" +
                        lastErrorText() + ")");
   }
-  const auto getPluginInfo = reinterpret_cast<GetPluginInfoFunction>(
-      GetProcAddress(module_, "GetPluginInfo"));
+  const auto getPluginInfo =
+      procAddress<GetPluginInfoFunction>(module_, "GetPluginInfo");
   if (!getPluginInfo) {
     FreeLibrary(module_);
     throw HostingError(dllPath + ": has no export named GetPluginInfo");

@@ -82,6 +82,7 @@ std::uint32_t WINAPI ReferenceHost::messageFunction(std::uint32_t context,
       static_cast<std::uintptr_t>(context));
   if (liveHosts().count(host) == 0) return 0;
   HostCall call;
+  call.context = context;
   call.message = textAt(message);
   call.data = reinterpret_cast<std::uintptr_t>(data);
   call.extra = reinterpret_cast<std::uintptr_t>(extra);

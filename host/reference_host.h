@@ -18,6 +18,7 @@ namespace pxhost {
 
 // One message received from the plug-in, as it arrived and as answered.
 struct HostCall {
+  std::uint32_t context = 0;  // the first argument, as the plug-in sent it
   std::string message;
   std::uintptr_t data = 0;
   std::uintptr_t extra = 0;
