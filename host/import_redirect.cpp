@@ -2,13 +2,10 @@
 
 #include <cstring>
 
+#include "host/pe_image.h"
+
 namespace pxhost {
 namespace {
-
-template <class T>
-T* atRva(HMODULE module, DWORD rva) {
-  return reinterpret_cast<T*>(reinterpret_cast<BYTE*>(module) + rva);
-}
 
 void writeSlot(void** slot, void* value) {
   DWORD oldProtection = 0;
@@ -22,10 +19,8 @@ void writeSlot(void** slot, void* value) {
 void** findImportSlot(HMODULE module, const char* dllName,
                       const char* functionName) {
   if (!module) return nullptr;
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
-  const auto* nt = atRva<IMAGE_NT_HEADERS>(module, dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& imports =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+      dataDirectoryOf(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
   if (imports.VirtualAddress == 0) return nullptr;
 
   for (auto* descriptor =
