@@ -328,4 +328,34 @@ TEST_F(ShippedProxy, EmptyResultIsWrittenAsOneNul) {
   EXPECT_EQ(seen.back().extraSize, 1u);
 }
 
+// Each allocation of a run failed in turn: the host never gets a missing
+// buffer, and every buffer made before the failure is released.
+TEST_F(ShippedProxy, FailedAllocationNeverReachesTheHost) {
+  session.plugin.run();  // the unwinder's one-time tables, before counting
+  session.plugin.clearBoxes();
+  const std::size_t before = heap.liveBlocks();
+  for (std::uint64_t nth = 1;; ++nth) {
+    SCOPED_TRACE(testing::Message() << "allocation " << nth << " fails");
+    session.host.clearCalls();
+    heap.resetCounters();
+    heap.failOnly(nth);
+    session.startRunEnd();
+    heap.failNone();
+    const auto& calls = session.host.calls();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      EXPECT_NE(calls[i].data, 0u) << calls[i].message;
+      if (calls[i].message == "CM_SETVARIABLE") {
+        EXPECT_NE(calls[i].extra, 0u);
+      } else if (calls[i].extra == 0 && calls[i].answer != 0 &&
+                 i + 1 < calls.size() && calls[i + 1].data == calls[i].data) {
+        // A size query whose buffer could not be made ends the read there.
+        EXPECT_NE(calls[i + 1].extra, 0u) << "fill call without a buffer";
+      }
+    }
+    EXPECT_EQ(heap.liveBlocks(), before);
+    if (heap.failures() == 0) break;  // past the run's last allocation
+    session.plugin.clearBoxes();
+  }
+}
+
 }  // namespace
