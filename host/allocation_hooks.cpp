@@ -18,8 +18,8 @@ AllocationHooks::AllocationHooks(HMODULE module, const char* runtimeDll) {
       {"free", reinterpret_cast<void*>(&hookedFree)},
   };
   for (const auto& [name, replacement] : hooks) {
-    redirects_.push_back(
-        std::make_unique<ImportRedirect>(module, runtimeDll, name, replacement));
+    redirects_.push_back(std::make_unique<ImportRedirect>(module, runtimeDll,
+                                                          name, replacement));
   }
 }
 
@@ -35,8 +35,8 @@ void AllocationHooks::resetCounters() {
 
 bool AllocationHooks::nextAttemptFails() {
   ++attempts_;
-  const bool fails = failFirst_ != 0 && attempts_ >= failFirst_ &&
-                     attempts_ <= failLast_;
+  const bool fails =
+      failFirst_ != 0 && attempts_ >= failFirst_ && attempts_ <= failLast_;
   if (fails) ++failures_;
   return fails;
 }

@@ -18,7 +18,8 @@ namespace pxhost {
 
 class AllocationHooks {
  public:
-  explicit AllocationHooks(HMODULE module, const char* runtimeDll = "msvcrt.dll");
+  explicit AllocationHooks(HMODULE module,
+                           const char* runtimeDll = "msvcrt.dll");
   ~AllocationHooks();
   AllocationHooks(const AllocationHooks&) = delete;
   AllocationHooks& operator=(const AllocationHooks&) = delete;

@@ -18,7 +18,8 @@ std::string lastErrorText() {
 
 std::string windowsPathFor(const std::string& path) {
   std::string converted = path;
-  if (!converted.empty() && converted.front() == '/') converted = "Z:" + converted;
+  if (!converted.empty() && converted.front() == '/')
+    converted = "Z:" + converted;
   std::replace(converted.begin(), converted.end(), '/', '\\');
   return converted;
 }
@@ -26,7 +27,8 @@ std::string windowsPathFor(const std::string& path) {
 HostedPlugin::HostedPlugin(const std::string& dllPath, const Options& options) {
   const std::string path = windowsPathFor(dllPath);
   // No error dialogs from the loader: a bad file is reported, not shown.
-  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  const UINT oldMode =
+      SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   module_ = LoadLibraryExA(path.c_str(), nullptr, 0);
   SetErrorMode(oldMode);
   if (!module_) {

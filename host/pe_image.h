@@ -17,8 +17,7 @@ inline const IMAGE_NT_HEADERS* ntHeadersOf(HMODULE module) {
   return atRva<const IMAGE_NT_HEADERS>(module, dos->e_lfanew);
 }
 
-inline const IMAGE_DATA_DIRECTORY& dataDirectoryOf(HMODULE module,
-                                                   int entry) {
+inline const IMAGE_DATA_DIRECTORY& dataDirectoryOf(HMODULE module, int entry) {
   return ntHeadersOf(module)->OptionalHeader.DataDirectory[entry];
 }
 

@@ -27,17 +27,15 @@ constexpr char kSecondDefault[] = "C:\\Second";
 // heap watched to see the proxy made and freed.
 class EventLifecycle : public ::testing::Test {
  protected:
-  EventLifecycle() {
-    pxtest::configure(second, kKey, kLabel, kSecondDefault);
-  }
+  EventLifecycle() { pxtest::configure(second, kKey, kLabel, kSecondDefault); }
 
   // Every event is answered 0, whatever happens inside.
   void send(std::uint32_t event, void* record = nullptr,
             std::uint32_t secondArgument = 0,
             std::uint32_t fourthArgument = 0) {
-    EXPECT_EQ(session.plugin.sendEvent(event, record, secondArgument,
-                                       fourthArgument),
-              0u)
+    EXPECT_EQ(
+        session.plugin.sendEvent(event, record, secondArgument, fourthArgument),
+        0u)
         << "event " << event;
   }
   void start(ReferenceHost& host) { send(kStartEvent, &host.record()); }
@@ -88,8 +86,8 @@ TEST_F(EventLifecycle, OtherCodesDoNothing) {
   for (const bool started : {false, true}) {
     if (started) start(first());
     for (const std::uint32_t code : codes) {
-      SCOPED_TRACE(testing::Message() << "code " << code << ", started "
-                                      << started);
+      SCOPED_TRACE(testing::Message()
+                   << "code " << code << ", started " << started);
       send(code, &second.record(), 1, 1);
       EXPECT_TRUE(boxes().empty());
       EXPECT_TRUE(first().calls().empty());
@@ -142,6 +140,19 @@ TEST_F(EventLifecycle, StartWhileStartedReplacesAndFreesTheEarlierProxy) {
   send(kEndEvent);
   EXPECT_EQ(proxiesAlive(), 0u);
   EXPECT_TRUE(boxes().empty());
+}
+
+// The record is the host's and read during the start event only: what the
+// host does with it afterwards does not reach the proxy.
+TEST_F(EventLifecycle, StartRecordIsCopiedAtOnce) {
+  start(first());
+  const pxps::HostRecord handedOver = first().record();
+  first().record().hostContext = 0;
+  first().record().hostCallback = nullptr;
+  send(kRunEvent);
+  first().record() = handedOver;
+  expectRunServed(first(), kFirstDefault, second);
+  send(kEndEvent);
 }
 
 TEST_F(EventLifecycle, StartWithoutRecordMakesNoProxy) {
@@ -203,9 +214,9 @@ TEST_F(EventLifecycle, AllocationFailureAtStartKeepsTheEarlierProxy) {
   baseline = heap.liveBlocks();
   for (const bool earlier : {false, true}) {
     for (const bool everyAllocation : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "earlier proxy " << earlier
-                                      << ", every allocation fails "
-                                      << everyAllocation);
+      SCOPED_TRACE(testing::Message()
+                   << "earlier proxy " << earlier << ", every allocation fails "
+                   << everyAllocation);
       ReferenceHost earlierHost, laterHost;
       pxtest::configure(earlierHost, kKey, kLabel, kFirstDefault);
       pxtest::configure(laterHost, kKey, kLabel, kSecondDefault);

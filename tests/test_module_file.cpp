@@ -44,7 +44,8 @@ TEST_F(ModuleFile, ExportsGetPluginInfoAndNothingElse) {
   ASSERT_EQ(exports->NumberOfNames, 1u);
   const DWORD nameRva = *atRva<const DWORD>(module(), exports->AddressOfNames);
   EXPECT_STREQ(atRva<const char>(module(), nameRva), "GetPluginInfo");
-  const WORD index = *atRva<const WORD>(module(), exports->AddressOfNameOrdinals);
+  const WORD index =
+      *atRva<const WORD>(module(), exports->AddressOfNameOrdinals);
   const DWORD functionRva =
       atRva<const DWORD>(module(), exports->AddressOfFunctions)[index];
   EXPECT_EQ(atRva<void>(module(), functionRva),
@@ -70,8 +71,8 @@ TEST_F(ModuleFile, ImportsOnlyFromWindowsSystemDlls) {
     EXPECT_TRUE(allowed.count(name)) << "imports from " << name;
   }
   EXPECT_FALSE(imported.empty());
-  EXPECT_EQ(
-      dataDirectoryOf(module(), IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT).Size, 0u);
+  EXPECT_EQ(dataDirectoryOf(module(), IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT).Size,
+            0u);
 }
 
 // The version resource as Windows reads it from the file.
@@ -95,7 +96,8 @@ class VersionResource : public ::testing::Test {
     return static_cast<const T*>(value);
   }
   std::string text(const char* name) {
-    const char* value = query<char>(std::string("\\StringFileInfo\\040904E4\\") + name);
+    const char* value =
+        query<char>(std::string("\\StringFileInfo\\040904E4\\") + name);
     return value ? value : "(missing)";
   }
 

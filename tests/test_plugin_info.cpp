@@ -105,19 +105,19 @@ class PluginInfoRecord : public ::testing::Test {
   }
 
   pxhost::HostedPlugin plugin_{pxtest::shippedDllPath()};
-  RawGetPluginInfo getPluginInfo_ = pxhost::procAddress<RawGetPluginInfo>(
-      plugin_.module(), "GetPluginInfo");
+  RawGetPluginInfo getPluginInfo_ =
+      pxhost::procAddress<RawGetPluginInfo>(plugin_.module(), "GetPluginInfo");
 };
 
 TEST_F(PluginInfoRecord, VersionGateIsAnUnsignedTestAt0x10000) {
   const struct {
     std::uint32_t hostVersion;
     bool accepted;
-  } cases[] = {{0, false},          {0xFFFF, false},     {0x10000, true},
-               {0x10001, true},     {0x80000000, true},  {0xFFFFFFFF, true}};
+  } cases[] = {{0, false},      {0xFFFF, false},    {0x10000, true},
+               {0x10001, true}, {0x80000000, true}, {0xFFFFFFFF, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "hostVersion 0x" << std::hex
-                                    << c.hostVersion);
+    SCOPED_TRACE(testing::Message()
+                 << "hostVersion 0x" << std::hex << c.hostVersion);
     const Bytes bytes = callWith(c.hostVersion);
     const Bytes expected =
         c.accepted ? expectedRecord(c.hostVersion, handlerIn(bytes))
@@ -133,8 +133,8 @@ TEST_F(PluginInfoRecord, VersionGateIsAnUnsignedTestAt0x10000) {
 
 TEST_F(PluginInfoRecord, HandlerIsTheOneTheHostDrivesEventsThrough) {
   const Bytes bytes = callWith(0x10000);
-  EXPECT_EQ(handlerIn(bytes), reinterpret_cast<std::uintptr_t>(
-                                  plugin_.info().eventsHandler));
+  EXPECT_EQ(handlerIn(bytes),
+            reinterpret_cast<std::uintptr_t>(plugin_.info().eventsHandler));
 }
 
 TEST_F(PluginInfoRecord, SecondCallGivesTheSameRecord) {
@@ -175,8 +175,8 @@ TEST(PluginIdentity, AuthorAndNoticeNameTheAuthor) {
   const std::string author = PXPS_AUTHOR;
   const std::string notice = PXPS_LEGAL_NOTICE;
   std::smatch parts;
-  ASSERT_TRUE(std::regex_match(
-      author, parts, std::regex(R"((.+) \((https?://[^ ()]+)\))")))
+  ASSERT_TRUE(std::regex_match(author, parts,
+                               std::regex(R"((.+) \((https?://[^ ()]+)\))")))
       << author;
   EXPECT_NE(notice.find(parts[1].str()), std::string::npos) << notice;
   EXPECT_TRUE(std::regex_search(notice, std::regex(R"(\b(19|20)\d\d\b)")))

@@ -79,8 +79,8 @@ TEST_F(Proxy, ParamQueryCarriesOneZeroAreaThroughBothCalls) {
     std::string area;
   };
   std::vector<Seen> seen;
-  host.setOverride([&](const char*, void* data, void* extra)
-                       -> std::optional<std::uint32_t> {
+  host.setOverride([&](const char*, void* data,
+                       void* extra) -> std::optional<std::uint32_t> {
     auto* query = static_cast<pxps::ParamQuery*>(data);
     seen.push_back({*query, bytesAt(query->zeroArea, 10)});
     if (!extra) {
@@ -112,7 +112,8 @@ TEST_F(Proxy, EmptyNamesAreRaisedAsPlainTextsBeforeAnyCall) {
        "Invalid group passed to getParameter"},
       {[&] { engine.getParameter("Config", ""); },
        "Invalid name passed to getParameter"},
-      {[&] { engine.getVariable(""); }, "Invalid varname passed to getVariable"},
+      {[&] { engine.getVariable(""); },
+       "Invalid varname passed to getVariable"},
       {[&] { engine.setVariable("", "value"); },
        "Invalid varname passed to setVariable"},
       {[&] { engine.setVariable("", ""); },
@@ -154,9 +155,9 @@ TEST_F(Proxy, ResultIsTheAnsweredBytesUpToTheFirstNul) {
   };
   for (const ReadOperation& op : kReads) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << op.message << ", answer " << c.answer
-                                      << ", " << c.written.size()
-                                      << " bytes written");
+      SCOPED_TRACE(testing::Message()
+                   << op.message << ", answer " << c.answer << ", "
+                   << c.written.size() << " bytes written");
       host.clearCalls();
       std::string bufferOnArrival;
       host.setOverride(
@@ -193,8 +194,8 @@ TEST_F(Proxy, TextsAreSentOnlyUpToAnInnerNul) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> buffers;
-    host.setOverride([&](const char* message, void* data, void* extra)
-                         -> std::optional<std::uint32_t> {
+    host.setOverride([&](const char* message, void* data,
+                         void* extra) -> std::optional<std::uint32_t> {
       if (std::strcmp(message, "CM_GETPCPARAM") == 0) {
         const auto* query = static_cast<const pxps::ParamQuery*>(data);
         buffers.push_back(bytesAt(query->group, sent.size()));
@@ -239,9 +240,9 @@ class ShippedProxy : public ::testing::Test {
 
   ShippedProxy() {
     session.host.setVariable("Vendor", "Pelorin");
-    session.host.setOverride([this](const char* message, void* data,
-                                    void* extra)
-                                 -> std::optional<std::uint32_t> {
+    session.host.setOverride([this](
+                                 const char* message, void* data,
+                                 void* extra) -> std::optional<std::uint32_t> {
       Seen s{message, heap.blockSize(data), heap.blockSize(extra)};
       if (s.message == "CM_GETPCPARAM") {
         const auto* query = static_cast<const pxps::ParamQuery*>(data);
@@ -294,10 +295,9 @@ TEST_F(ShippedProxy, RunReadsInPairsIntoBuffersOfTheAnsweredSize) {
       EXPECT_EQ(seen[i].area, std::string(10, '\0'));
     }
   }
-  EXPECT_EQ(parameters,
-            (std::vector<std::string>{"Config.InstallPathKey",
-                                      "Config.InstallPathLabel",
-                                      "Config.DefaultPath"}));
+  EXPECT_EQ(parameters, (std::vector<std::string>{"Config.InstallPathKey",
+                                                  "Config.InstallPathLabel",
+                                                  "Config.DefaultPath"}));
   ASSERT_EQ(i + 1, calls.size());
   EXPECT_EQ(calls[i].message, "CM_SETVARIABLE");
   EXPECT_EQ(calls[i].dataText, "InstallPath");
