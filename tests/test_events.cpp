@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "host/allocation_hooks.h"
 #include "host/hosted_plugin.h"
