@@ -30,8 +30,17 @@ void RegistryTree::alsoRemove(HKEY root, const std::string& path) {
   RegDeleteTreeA(root, path.c_str());
 }
 
+void RegistryTree::alsoRemoveValue(HKEY root, const std::string& path,
+                                   const std::string& name) {
+  ownedValues_.push_back({root, path, name});
+  RegDeleteKeyValueA(root, path.c_str(), name.c_str());
+}
+
 void RegistryTree::removeAll() {
   for (const auto& [root, path] : owned_) RegDeleteTreeA(root, path.c_str());
+  for (const auto& value : ownedValues_) {
+    RegDeleteKeyValueA(value.root, value.path.c_str(), value.name.c_str());
+  }
 }
 
 void RegistryTree::addKey(HKEY root, const std::string& path) {
@@ -49,10 +58,9 @@ void RegistryTree::setValue(HKEY root, const std::string& path,
   check(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
                         &key, nullptr),
         "creating " + path);
-  const LONG result =
-      RegSetValueExA(key, name.c_str(), 0, type,
-                     reinterpret_cast<const BYTE*>(bytes.data()),
-                     static_cast<DWORD>(bytes.size()));
+  const LONG result = RegSetValueExA(
+      key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+      static_cast<DWORD>(bytes.size()));
   RegCloseKey(key);
   check(result, "setting " + path + "\\" + name);
 }
