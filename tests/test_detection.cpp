@@ -1,22 +1,160 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/plugin_session.h"
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/observed_session.h"
 #include "tests/support/registry_tree.h"
 
 namespace {
 
-using pxtest::PluginSession;
+using pxtest::ObservedSession;
 using pxtest::RegistryTree;
 
-TEST(Detection, HigherPaintShopProVersionBeatsPhotoshop) {
+using Installs = std::vector<std::pair<std::string, std::string>>;
+
+struct OutcomeCase {
+  const char* name;
+  Installs photoshop;     // version key, PluginPath
+  Installs paintShopPro;  // version key, Directory1
+  std::optional<std::string> previousInstall;
+  std::string installPath;
+};
+
+const OutcomeCase kOutcomes[] = {
+    {"NothingFoundDefaultExpanded",
+     {},
+     {},
+     std::nullopt,
+     "C:\\Program Files\\Pelorin"},
+    {"PhotoshopOnly",
+     {{"7.0", "C:\\PS7\\Plug-Ins"}},
+     {},
+     std::nullopt,
+     "C:\\PS7\\Plug-Ins\\%ProductName%"},
+    {"PaintShopProOnly",
+     {},
+     {{"Paint Shop Pro 8", "C:\\PSP8\\Filters"}},
+     std::nullopt,
+     "C:\\PSP8\\Filters\\%ProductName%"},
+    {"HigherPaintShopProVersion",
+     {{"7.0", "C:\\PS7\\Plug-Ins"}, {"8.0", "C:\\PS8\\Plug-Ins"}},
+     {{"Paint Shop Pro 9", "C:\\PSP9\\Filters"}},
+     std::nullopt,
+     "C:\\PSP9\\Filters\\%ProductName%"},
+    // As numbers, not as texts: "10.0" sorts before "9" in the registry.
+    {"HigherPhotoshopVersion",
+     {{"10.0", "C:\\PS10\\Plug-Ins"}},
+     {{"Paint Shop Pro 9", "C:\\PSP9\\Filters"}},
+     std::nullopt,
+     "C:\\PS10\\Plug-Ins\\%ProductName%"},
+    {"EqualVersionsPhotoshopWins",
+     {{"9.0", "C:\\PS9\\Plug-Ins"}},
+     {{"Paint Shop Pro 9", "C:\\PSP9\\Filters"}},
+     std::nullopt,
+     "C:\\PS9\\Plug-Ins\\%ProductName%"},
+    {"EqualVersionsAmongOthersPhotoshopWins",
+     {{"10", "C:\\PS10\\Plug-Ins"}, {"8.0", "C:\\PS8\\Plug-Ins"}},
+     {{"Paint Shop Pro 10.0", "C:\\PSP10\\Filters"},
+      {"Paint Shop Pro 9", "C:\\PSP9\\Filters"}},
+     std::nullopt,
+     "C:\\PS10\\Plug-Ins\\%ProductName%"},
+    // "9" is enumerated before "9.0": the later of two equals wins.
+    {"SamePhotoshopVersionTwiceLaterWins",
+     {{"9", "C:\\PS9a\\Plug-Ins"}, {"9.0", "C:\\PS9b\\Plug-Ins"}},
+     {},
+     std::nullopt,
+     "C:\\PS9b\\Plug-Ins\\%ProductName%"},
+    {"PreviousInstallBeatsEverything",
+     {{"20.0", "C:\\PS20\\Plug-Ins"}},
+     {{"Paint Shop Pro 30", "C:\\PSP30\\Filters"}},
+     "D:\\Earlier",
+     "D:\\Earlier"},
+    {"EmptyPreviousInstallWins",
+     {{"8.0", "C:\\PS8\\Plug-Ins"}},
+     {{"Paint Shop Pro 9", "C:\\PSP9\\Filters"}},
+     "",
+     ""},
+};
+
+TEST(Detection, TheWinnerIsWrittenOnceExactlyAsHeld) {
+  for (const OutcomeCase& c : kOutcomes) {
+    SCOPED_TRACE(c.name);
+    RegistryTree registry;
+    for (const auto& [version, path] : c.photoshop) {
+      registry.addPhotoshop(version, path);
+    }
+    for (const auto& [key, directory] : c.paintShopPro) {
+      registry.addPaintShopPro(key, directory);
+    }
+    if (c.previousInstall) {
+      registry.setString(HKEY_CURRENT_USER, "Software\\PxTest", "InstallDir",
+                         *c.previousInstall);
+    }
+    ObservedSession session("HKCU\\Software\\PxTest", "InstallDir",
+                            "%ProgramFiles%\\Pelorin");
+    session.host.setVariable("ProgramFiles", "C:\\Program Files");
+    session.host.setVariable("ProductName", "Widget");
+    session.startRunEnd();
+
+    EXPECT_EQ(pxtest::installPathWrites(session.host),
+              std::vector<std::string>{c.installPath});
+    EXPECT_EQ(pxtest::callLines(session.host).back(),
+              "CM_SETVARIABLE InstallPath = " + c.installPath);
+    EXPECT_TRUE(session.plugin.boxes().empty());
+    EXPECT_EQ(session.registry.openKeys(), 0u);
+  }
+}
+
+// Two Photoshop versions, no Paint Shop Pro, no earlier installation.
+TEST(Detection, ATypicalRun) {
   RegistryTree registry;
   registry.addPhotoshop("7.0", "C:\\PS7\\Plug-Ins");
   registry.addPhotoshop("8.0", "C:\\PS8\\Plug-Ins");
-  registry.addPaintShopPro("Paint Shop Pro 9", "C:\\PSP9\\Filters");
-  PluginSession session("HKCU\\Software\\PxTest", "InstallDir", "C:\\Default");
-  session.startRunEnd();
-  EXPECT_EQ(session.installPath(), "C:\\PSP9\\Filters\\%ProductName%");
+  ObservedSession session("HKLM\\Software\\PxTest", "InstallDir",
+                          "%ProgramFiles%\\Pelorin");
+  session.host.setVariable("ProgramFiles", "C:\\Program Files");
+  session.host.setVariable("ProductName", "Widget");
+
+  ASSERT_EQ(session.plugin.start(session.host), 0u);
+  EXPECT_EQ(session.plugin.run(), 0u);
+
+  const std::vector<std::string> expected = {
+      "CM_GETPCPARAM Config.InstallPathKey: size 21",
+      "CM_GETPCPARAM Config.InstallPathKey: fill",
+      "CM_PARSETEXT HKLM\\Software\\PxTest: size 21",
+      "CM_PARSETEXT HKLM\\Software\\PxTest: fill",
+      "CM_GETPCPARAM Config.InstallPathLabel: size 11",
+      "CM_GETPCPARAM Config.InstallPathLabel: fill",
+      "CM_PARSETEXT InstallDir: size 11",
+      "CM_PARSETEXT InstallDir: fill",
+      "CM_GETPCPARAM Config.DefaultPath: size 23",
+      "CM_GETPCPARAM Config.DefaultPath: fill",
+      "CM_PARSETEXT %ProgramFiles%\\Pelorin: size 25",
+      "CM_PARSETEXT %ProgramFiles%\\Pelorin: fill",
+      "CM_SETVARIABLE InstallPath = C:\\PS8\\Plug-Ins\\%ProductName%",
+  };
+  EXPECT_EQ(pxtest::callLines(session.host), expected);
+  EXPECT_EQ(session.installPath(), "C:\\PS8\\Plug-Ins\\%ProductName%");
   EXPECT_TRUE(session.plugin.boxes().empty());
+
+  // Discovery first, then the earlier installation's key, which is absent
+  // and so is neither read nor reported.
+  const std::vector<std::string> opened = {
+      "HKLM\\Software\\Adobe\\Photoshop",
+      "HKLM\\Software\\Adobe\\Photoshop\\7.0",
+      "HKLM\\Software\\Adobe\\Photoshop\\8.0",
+      "HKCU\\Software\\JASC",
+      "HKLM\\Software\\PxTest",
+  };
+  EXPECT_EQ(pxtest::openedKeyPaths(session.registry), opened);
+  const pxhost::RegistryCall& last = session.registry.calls().back();
+  EXPECT_EQ(last.function, pxhost::RegistryFunction::kOpenKey);
+  EXPECT_NE(last.result, ERROR_SUCCESS);
+  EXPECT_EQ(session.registry.openKeys(), 0u);
+  EXPECT_EQ(session.plugin.end(), 0u);
 }
 
 }  // namespace

@@ -158,6 +158,12 @@ TEST(PreviousInstall, FoundOnlyWhereTheKeyTextNamesItAndAlwaysWins) {
               std::vector<std::string>{c.installPath});
     EXPECT_TRUE(session.plugin.boxes().empty());
     EXPECT_EQ(session.registry.openKeys(), 0u);
+    for (const RegistryCall& call : session.registry.calls()) {
+      if (call.function == RegistryFunction::kCloseKey) {
+        EXPECT_NE(call.keyPath, "HKCU") << "a root closed";
+        EXPECT_NE(call.keyPath, "HKLM") << "a root closed";
+      }
+    }
     std::vector<std::string> lookups;
     for (const auto& path : pxtest::openedKeyPaths(session.registry)) {
       if (!isDiscovery(path)) lookups.push_back(path);
