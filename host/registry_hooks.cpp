@@ -62,9 +62,7 @@ std::uint64_t RegistryHooks::count(RegistryFunction function) const {
   return counts_[static_cast<int>(function)];
 }
 
-void RegistryHooks::resetCounts() {
-  std::fill(std::begin(counts_), std::end(counts_), 0);
-}
+void RegistryHooks::resetCounts() { std::fill(std::begin(counts_), std::end(counts_), 0); }
 
 std::string RegistryHooks::pathOf(HKEY key) const {
   const std::string root = rootName(key);
@@ -96,9 +94,8 @@ LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
     // An open of the empty path under a root hands back the root itself,
     // which is no key of the module's to close.
     if (call.result == ERROR_SUCCESS && rootName(*result).empty()) {
-      const std::string path = call.argument.empty()
-                                   ? call.keyPath
-                                   : call.keyPath + "\\" + call.argument;
+      const std::string path =
+          call.argument.empty() ? call.keyPath : call.keyPath + "\\" + call.argument;
       hooks.openKeys_[*result] = path;
     }
   }
