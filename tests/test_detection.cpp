@@ -108,6 +108,34 @@ TEST(Detection, TheWinnerIsWrittenOnceExactlyAsHeld) {
   }
 }
 
+// Past the sixteen candidates that a plain sort orders by insertion alone,
+// equals still keep their order: the last one the registry returned wins.
+TEST(Detection, AmongManyEqualVersionsTheLastReturnedWins) {
+  RegistryTree registry;
+  std::string version = "9.";
+  for (int i = 0; i < 24; ++i) {
+    version += '0';  // "9.0", "9.00", ...: all read as 9
+    registry.addPhotoshop(version, "C:\\PS9-" + std::to_string(i));
+  }
+  registry.addPaintShopPro("Paint Shop Pro 9", "C:\\PSP9\\Filters");
+  ObservedSession session("HKCU\\Software\\PxTest", "InstallDir",
+                          "C:\\Default");
+  session.startRunEnd();
+
+  std::string lastReturned;
+  for (const pxhost::RegistryCall& call : session.registry.calls()) {
+    if (call.function == pxhost::RegistryFunction::kEnumKey &&
+        call.keyPath == "HKLM\\Software\\Adobe\\Photoshop" &&
+        call.result == ERROR_SUCCESS) {
+      lastReturned = call.data;
+    }
+  }
+  const std::size_t index = lastReturned.size() - 3;  // "9.0" is 0
+  EXPECT_EQ(session.installPath(),
+            "C:\\PS9-" + std::to_string(index) + "\\%ProductName%");
+  EXPECT_TRUE(session.plugin.boxes().empty());
+}
+
 // Two Photoshop versions, no Paint Shop Pro, no earlier installation.
 TEST(Detection, ATypicalRun) {
   RegistryTree registry;
