@@ -77,16 +77,6 @@ const FaultyCase kFaultyCases[] = {
     {"AllExpandToNothing", {"%Empty%", "%Empty%", "%Empty%"}},
 };
 
-// What the reference host makes of raw, with the variables set in run().
-std::string expanded(const std::optional<std::string>& raw) {
-  if (!raw) return "";
-  std::string text = *raw;
-  for (std::size_t at; (at = text.find("%Empty%")) != std::string::npos;) {
-    text.erase(at, 7);
-  }
-  return text;
-}
-
 TEST_F(Configuration, AnEmptyParameterEndsTheRunInOneBoxBeforeAnyLookup) {
   for (const FaultyCase& faulty : kFaultyCases) {
     SCOPED_TRACE(faulty.name);
@@ -105,8 +95,8 @@ TEST_F(Configuration, AnEmptyParameterEndsTheRunInOneBoxBeforeAnyLookup) {
         {"InstallPathLabel", faulty.parameters.installPathLabel},
         {"DefaultPath", faulty.parameters.defaultPath}};
     for (const auto& [name, raw] : reads) {
-      for (auto& line :
-           pxtest::expectedReadLines(name, raw.value_or(""), expanded(raw))) {
+      for (auto& line : pxtest::expectedReadLines(
+               name, raw.value_or(""), session.host.expand(raw.value_or("")))) {
         expected.push_back(line);
       }
     }

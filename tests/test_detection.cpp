@@ -136,6 +136,30 @@ TEST(Detection, AmongManyEqualVersionsTheLastReturnedWins) {
   EXPECT_TRUE(session.plugin.boxes().empty());
 }
 
+// A failure raised inside the run ends it in one box of its own; a run that
+// fails before its end writes nothing.
+TEST(Detection, AFailedRunIsReportedAndWritesNothing) {
+  RegistryTree registry;
+  registry.addPhotoshop("8.0", "C:\\PS8\\Plug-Ins");
+  ObservedSession session("HKCU\\Software\\PxTest", "InstallDir",
+                          "C:\\Default");
+  // No buffer of this size can be had for the default's expansion.
+  session.host.setOverride([](const char* message, void* data,
+                              void* extra) -> std::optional<std::uint32_t> {
+    if (std::string(message) == "CM_PARSETEXT" && !extra &&
+        std::string(static_cast<const char*>(data)) == "C:\\Default") {
+      return 0x7FFFFFF0u;
+    }
+    return std::nullopt;
+  });
+  session.startRunEnd();
+
+  pxtest::expectOneBox(session.plugin.boxes(),
+                       "C++ Exception: DetectInstallDir", "std::bad_alloc");
+  EXPECT_FALSE(session.installPath());
+  EXPECT_EQ(pxtest::registryCallCount(session.registry), 0u);
+}
+
 // Two Photoshop versions, no Paint Shop Pro, no earlier installation.
 TEST(Detection, ATypicalRun) {
   RegistryTree registry;
