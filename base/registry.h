@@ -10,8 +10,16 @@
 
 namespace pxps {
 
-// Owns one opened registry key. Predefined roots are never held here: they
-// are only ever the parent of an open.
+// The predefined roots sit at the top of the handle range, where the
+// platform never puts a key it opens.
+inline bool isPredefinedRoot(HKEY key) noexcept {
+  return reinterpret_cast<ULONG_PTR>(key) >=
+         reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT);
+}
+
+// Owns one opened registry key. Opening the empty path under a predefined
+// root hands back the root itself: that handle belongs to the process and
+// is held here without ever being closed.
 class UniqueHkey {
  public:
   UniqueHkey() = default;
@@ -41,7 +49,7 @@ class UniqueHkey {
     return key;
   }
   void reset() noexcept {
-    if (key_) RegCloseKey(key_);
+    if (key_ && !isPredefinedRoot(key_)) RegCloseKey(key_);
     key_ = nullptr;
   }
 

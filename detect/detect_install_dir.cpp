@@ -12,10 +12,12 @@
 namespace pxps {
 namespace {
 
+// A run outside a start and its end has no host to read from or write to;
+// saying so keeps it from passing for a run that found nothing.
 inline constexpr char kNotStartedText[] =
-    "pxPSPlugin was not started: the installer sent a run event before the "
-    "start event, so there is no installer connection to read the "
-    "configuration from or to write InstallPath to.";
+    "pxPSPlugin was not started: the installer sent a run event with no "
+    "start event in force, so there is no connection to the installer to "
+    "read the configuration from or to write InstallPath to.";
 
 void appendAll(const CandidateList& found, CandidateList& candidates) {
   const std::size_t count = found.size();
@@ -32,7 +34,8 @@ void DetectInstallDir() {
     if (!config) return;
 
     CandidateList candidates;
-    candidates.push_back(makeCandidate(kDefaultName, 0.0f, config->defaultPath));
+    candidates.push_back(
+        makeCandidate(kDefaultName, 0.0f, config->defaultPath));
     appendAll(GetPhotoshopDirectories(), candidates);
     appendAll(GetPSPDirectories(), candidates);
     appendPreviousInstall(config->installPathKey, config->installPathLabel,

@@ -91,7 +91,9 @@ LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
   } else {
     call.result = hooks.openKey_->originalAs<decltype(&RegOpenKeyExA)>()(
         parent, subKey, options, access, result);
-    if (call.result == ERROR_SUCCESS) {
+    // An open of the empty path under a root hands back the root itself,
+    // which is no key of the module's to close.
+    if (call.result == ERROR_SUCCESS && rootName(*result).empty()) {
       const std::string path =
           call.argument.empty() ? call.keyPath : call.keyPath + "\\" + call.argument;
       hooks.openKeys_[*result] = path;

@@ -30,8 +30,17 @@ void RegistryTree::alsoRemove(HKEY root, const std::string& path) {
   RegDeleteTreeA(root, path.c_str());
 }
 
+void RegistryTree::alsoRemoveValue(HKEY root, const std::string& path,
+                                   const std::string& name) {
+  ownedValues_.push_back({root, path, name});
+  RegDeleteKeyValueA(root, path.c_str(), name.c_str());
+}
+
 void RegistryTree::removeAll() {
   for (const auto& [root, path] : owned_) RegDeleteTreeA(root, path.c_str());
+  for (const auto& value : ownedValues_) {
+    RegDeleteKeyValueA(value.root, value.path.c_str(), value.name.c_str());
+  }
 }
 
 void RegistryTree::addKey(HKEY root, const std::string& path) {

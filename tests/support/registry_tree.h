@@ -34,10 +34,20 @@ class RegistryTree {
 
   // A further key (with all below it) to remove at both ends.
   void alsoRemove(HKEY root, const std::string& path);
+  // A value outside every removed key (one directly under a root, say) to
+  // delete at both ends.
+  void alsoRemoveValue(HKEY root, const std::string& path,
+                       const std::string& name);
 
  private:
   void removeAll();
+  struct OwnedValue {
+    HKEY root;
+    std::string path;
+    std::string name;
+  };
   std::vector<std::pair<HKEY, std::string>> owned_;
+  std::vector<OwnedValue> ownedValues_;
 };
 
 }  // namespace pxtest
