@@ -86,6 +86,7 @@ LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
   RegistryHooks& hooks = *activeHooks;
   RegistryCall call{RegistryFunction::kOpenKey, hooks.pathOf(parent),
                     subKey ? subKey : ""};
+  call.access = access;
   if (const auto code = hooks.injected(call)) {
     call.result = *code;
   } else {

@@ -31,6 +31,7 @@ struct RegistryCall {
   // Buffer size the caller offered an enumeration (characters) or a query
   // (bytes), as it was when the call arrived.
   DWORD sizeGiven = 0;
+  REGSAM access = 0;  // the access an open asked for
 };
 
 class RegistryHooks {
