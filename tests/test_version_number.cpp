@@ -72,6 +72,10 @@ const VersionCase kVersionCases[] = {
     {"007", 7.0f, true},
     {"1e39", kInf, true},
     {"-1e39", -kInf, true},
+    {"3.4028235e38", std::numeric_limits<float>::max(), true},
+    {"3.4028236e38", kInf, true},  // past the midpoint above the largest
+    {"1e-45", std::numeric_limits<float>::denorm_min(), true},
+    {"1e-46", 0.0f, true},
     {"1e-50", 0.0f, true},
     {"1e400", kInf, true},
     {"-1e400", -kInf, true},
