@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,13 +11,12 @@
 
 namespace {
 
-using pxhost::RegistryCall;
 using pxhost::RegistryFunction;
 using pxtest::Found;
+using pxtest::kProductSuffix;
 using pxtest::RegistryTree;
 
 const std::string kPhotoshopKey = "Software\\Adobe\\Photoshop";
-const std::string kSuffix = "\\%ProductName%";
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 void setPluginPath(RegistryTree& registry, const std::string& version,
@@ -27,16 +25,9 @@ void setPluginPath(RegistryTree& registry, const std::string& version,
                     "PluginPath", type, bytes);
 }
 
-struct PhotoshopCase {
-  const char* label;
-  std::function<void(RegistryTree&)> build;
-  std::vector<Found> expected;
-  pxhost::RegistryHooks::Injector injector;
-};
-
 // Names are listed in the order the registry enumerates them: by name,
 // without regard to case.
-const PhotoshopCase kPhotoshopCases[] = {
+const pxtest::DiscoveryCase kPhotoshopCases[] = {
     {"no Photoshop key",
      [](RegistryTree& r) { r.addKey(HKEY_LOCAL_MACHINE, "Software\\Adobe"); },
      {}},
@@ -48,8 +39,8 @@ const PhotoshopCase kPhotoshopCases[] = {
        r.addPhotoshop("6.0", "C:\\PS\\Plug-Ins");
        r.addPhotoshop("7.0", "C:\\PS\\Plug-Ins");
      },
-     {{6.0f, "C:\\PS\\Plug-Ins" + kSuffix},
-      {7.0f, "C:\\PS\\Plug-Ins" + kSuffix}}},
+     {{6.0f, "C:\\PS\\Plug-Ins" + kProductSuffix},
+      {7.0f, "C:\\PS\\Plug-Ins" + kProductSuffix}}},
     {"version keys without a readable PluginPath between good ones",
      [](RegistryTree& r) {
        r.addPhotoshop("5.0", "C:\\PS5");
@@ -58,7 +49,7 @@ const PhotoshopCase kPhotoshopCases[] = {
        r.addKey(HKEY_LOCAL_MACHINE, kPhotoshopKey + "\\6.0\\PluginPath");
        r.addPhotoshop("7.0", "C:\\PS7");
      },
-     {{5.0f, "C:\\PS5" + kSuffix}, {7.0f, "C:\\PS7" + kSuffix}}},
+     {{5.0f, "C:\\PS5" + kProductSuffix}, {7.0f, "C:\\PS7" + kProductSuffix}}},
     {"values at and over the 512-byte buffer",
      [](RegistryTree& r) {
        setPluginPath(r, "1", REG_SZ, std::string(511, 'a') + '\0');
@@ -70,18 +61,19 @@ const PhotoshopCase kPhotoshopCases[] = {
        setPluginPath(r, "5", REG_BINARY, std::string(4000, 'e'));
        setPluginPath(r, "6", REG_SZ, std::string("C:\\PS6") + '\0');
      },
-     {{1.0f, std::string(511, 'a') + kSuffix},
-      {2.0f, std::string(512, 'b') + kSuffix},
-      {6.0f, "C:\\PS6" + kSuffix}}},
+     {{1.0f, std::string(511, 'a') + kProductSuffix},
+      {2.0f, std::string(512, 'b') + kProductSuffix},
+      {6.0f, "C:\\PS6" + kProductSuffix}}},
     {"data without a NUL after longer data",
      [](RegistryTree& r) {
        r.addPhotoshop("7.0", "C:\\Program Files\\Adobe\\Photoshop 7\\Plug-Ins");
        setPluginPath(r, "8.0", REG_BINARY, "C:\\P8");
        setPluginPath(r, "9.0", REG_BINARY, std::string("C:\\P9\0junk", 10));
      },
-     {{7.0f, "C:\\Program Files\\Adobe\\Photoshop 7\\Plug-Ins" + kSuffix},
-      {8.0f, "C:\\P8" + kSuffix},
-      {9.0f, "C:\\P9" + kSuffix}}},
+     {{7.0f,
+       "C:\\Program Files\\Adobe\\Photoshop 7\\Plug-Ins" + kProductSuffix},
+      {8.0f, "C:\\P8" + kProductSuffix},
+      {9.0f, "C:\\P9" + kProductSuffix}}},
     {"paths kept as stored",
      [](RegistryTree& r) {
        r.addPhotoshop("6.0", "C:\\PS6\\");
@@ -90,9 +82,9 @@ const PhotoshopCase kPhotoshopCases[] = {
        r.addPhotoshop("9.0", "%ProgramFiles%\\PS9/Plug-Ins");
      },
      {{6.0f, "C:\\PS6\\\\%ProductName%"},
-      {7.0f, kSuffix},
-      {8.0f, kSuffix},
-      {9.0f, "%ProgramFiles%\\PS9/Plug-Ins" + kSuffix}}},
+      {7.0f, kProductSuffix},
+      {8.0f, kProductSuffix},
+      {9.0f, "%ProgramFiles%\\PS9/Plug-Ins" + kProductSuffix}}},
     {"names that are no plain version",
      [](RegistryTree& r) {
        for (const char* name : {" 7.5", "-1", "10.0", "1e39", "8.0 Beta", "CS",
@@ -100,22 +92,22 @@ const PhotoshopCase kPhotoshopCases[] = {
          r.addPhotoshop(name, std::string("C:\\") + name);
        }
      },
-     {{7.5f, "C:\\ 7.5" + kSuffix},
-      {-1.0f, "C:\\-1" + kSuffix},
-      {10.0f, "C:\\10.0" + kSuffix},
-      {kInf, "C:\\1e39" + kSuffix},
-      {8.0f, "C:\\8.0 Beta" + kSuffix},
-      {0.0f, "C:\\CS" + kSuffix},
-      {0.0f, "C:\\nan" + kSuffix},
-      {0.0f, "C:\\Settings" + kSuffix}}},
+     {{7.5f, "C:\\ 7.5" + kProductSuffix},
+      {-1.0f, "C:\\-1" + kProductSuffix},
+      {10.0f, "C:\\10.0" + kProductSuffix},
+      {kInf, "C:\\1e39" + kProductSuffix},
+      {8.0f, "C:\\8.0 Beta" + kProductSuffix},
+      {0.0f, "C:\\CS" + kProductSuffix},
+      {0.0f, "C:\\nan" + kProductSuffix},
+      {0.0f, "C:\\Settings" + kProductSuffix}}},
     {"a short name and value, then long ones",
      [](RegistryTree& r) {
        r.addPhotoshop("7", "C:\\7");
        r.addPhotoshop("7.5 " + std::string(200, 'x'),
                       "C:\\" + std::string(400, 'y'));
      },
-     {{7.0f, "C:\\7" + kSuffix},
-      {7.5f, "C:\\" + std::string(400, 'y') + kSuffix}}},
+     {{7.0f, "C:\\7" + kProductSuffix},
+      {7.5f, "C:\\" + std::string(400, 'y') + kProductSuffix}}},
     {"Photoshop only for the current user",
      [](RegistryTree& r) {
        r.setString(HKEY_CURRENT_USER, kPhotoshopKey + "\\7.0", "PluginPath",
@@ -128,43 +120,28 @@ const PhotoshopCase kPhotoshopCases[] = {
                    "C:\\User9");
        r.addPhotoshop("7.0", "C:\\Machine7");
      },
-     {{7.0f, "C:\\Machine7" + kSuffix}}},
+     {{7.0f, "C:\\Machine7" + kProductSuffix}}},
     {"a version key that will not open",
      [](RegistryTree& r) {
        r.addPhotoshop("6.0", "C:\\PS6");
        r.addPhotoshop("7.0", "C:\\PS7");
        r.addPhotoshop("8.0", "C:\\PS8");
      },
-     {{6.0f, "C:\\PS6" + kSuffix}, {8.0f, "C:\\PS8" + kSuffix}},
-     [](const RegistryCall& call) -> std::optional<LONG> {
-       if (call.function == RegistryFunction::kOpenKey &&
-           call.argument == "7.0")
-         return ERROR_ACCESS_DENIED;
-       return std::nullopt;
-     }},
+     {{6.0f, "C:\\PS6" + kProductSuffix}, {8.0f, "C:\\PS8" + kProductSuffix}},
+     pxtest::failCalls(RegistryFunction::kOpenKey, "7.0", ERROR_ACCESS_DENIED)},
     {"an enumeration call that fails before the last key",
      [](RegistryTree& r) {
        r.addPhotoshop("6.0", "C:\\PS6");
        r.addPhotoshop("7.0", "C:\\PS7");
        r.addPhotoshop("8.0", "C:\\PS8");
      },
-     {{6.0f, "C:\\PS6" + kSuffix}},
-     [](const RegistryCall& call) -> std::optional<LONG> {
-       if (call.function == RegistryFunction::kEnumKey && call.argument == "1")
-         return ERROR_MORE_DATA;
-       return std::nullopt;
-     }},
+     {{6.0f, "C:\\PS6" + kProductSuffix}},
+     pxtest::failCalls(RegistryFunction::kEnumKey, "1", ERROR_MORE_DATA)},
 };
 
 TEST(PhotoshopDiscovery, FindsEveryReadablePluginFolderOfTheMachine) {
-  for (const PhotoshopCase& c : kPhotoshopCases) {
-    SCOPED_TRACE(c.label);
-    RegistryTree registry;
-    c.build(registry);
-    const auto run =
-        pxtest::runDiscovery(pxps::GetPhotoshopDirectories, c.injector);
-    pxtest::expectQuietDiscovery(run, "Photoshop", c.expected);
-  }
+  pxtest::expectEveryCase(pxps::GetPhotoshopDirectories, "Photoshop",
+                          kPhotoshopCases);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,10 @@ namespace {
 using pxhost::RegistryCall;
 using pxhost::RegistryFunction;
 using pxtest::Found;
+using pxtest::kProductSuffix;
 using pxtest::RegistryTree;
 
 const std::string kJascKey = "Software\\JASC";
-const std::string kSuffix = "\\%ProductName%";
 
 void setFilterValue(RegistryTree& registry, const std::string& versionKey,
                     const std::string& name, DWORD type,
@@ -27,16 +26,9 @@ void setFilterValue(RegistryTree& registry, const std::string& versionKey,
                     name, type, bytes);
 }
 
-struct PspCase {
-  const char* label;
-  std::function<void(RegistryTree&)> build;
-  std::vector<Found> expected;
-  pxhost::RegistryHooks::Injector injector;
-};
-
 // Names are listed in the order the registry enumerates them: by name,
 // without regard to case.
-const PspCase kPspCases[] = {
+const pxtest::DiscoveryCase kPspCases[] = {
     {"no JASC key", [](RegistryTree&) {}, {}},
     {"no sub-keys",
      [](RegistryTree& r) { r.addKey(HKEY_CURRENT_USER, kJascKey); },
@@ -45,14 +37,14 @@ const PspCase kPspCases[] = {
      [](RegistryTree& r) {
        r.addPaintShopPro("Paint Shop Pro 7", "C:\\PSP7\\Filters");
      },
-     {{7.0f, "C:\\PSP7\\Filters" + kSuffix}}},
+     {{7.0f, "C:\\PSP7\\Filters" + kProductSuffix}}},
     {"names of 14, 15 and 16 characters",
      [](RegistryTree& r) {
        r.addPaintShopPro("Paint Shop Pro", "C:\\14");
        r.addPaintShopPro("Paint Shop Pro 9", "C:\\16");
        r.addPaintShopPro("Paint Shop Pro9", "C:\\15");
      },
-     {{9.0f, "C:\\16" + kSuffix}}},
+     {{9.0f, "C:\\16" + kProductSuffix}}},
     {"the name test regards case",
      [](RegistryTree& r) {
        r.addPaintShopPro("paint shop pro 8", "C:\\lower");
@@ -67,10 +59,10 @@ const PspCase kPspCases[] = {
        r.addPaintShopPro("Paint Shop Pro-8", "C:\\dash");
        r.addPaintShopPro("Paint Shop Pro_7.04", "C:\\underscore");
      },
-     {{9.0f, "C:\\two blanks" + kSuffix},
-      {0.0f, "C:\\X" + kSuffix},
-      {8.0f, "C:\\dash" + kSuffix},
-      {static_cast<float>(7.04), "C:\\underscore" + kSuffix}}},
+     {{9.0f, "C:\\two blanks" + kProductSuffix},
+      {0.0f, "C:\\X" + kProductSuffix},
+      {8.0f, "C:\\dash" + kProductSuffix},
+      {static_cast<float>(7.04), "C:\\underscore" + kProductSuffix}}},
     {"other JASC products",
      [](RegistryTree& r) {
        r.addPaintShopPro("Animation Shop 3", "C:\\Animation");
@@ -78,7 +70,7 @@ const PspCase kPspCases[] = {
        r.addPaintShopPro("Paint Shop Pro 7", "C:\\PSP7");
        r.addPaintShopPro("Web Draw 1", "C:\\WebDraw");
      },
-     {{7.0f, "C:\\PSP7" + kSuffix}}},
+     {{7.0f, "C:\\PSP7" + kProductSuffix}}},
     {"version keys without a readable Directory1 between good ones",
      [](RegistryTree& r) {
        r.addPaintShopPro("Paint Shop Pro 5", "C:\\PSP5");
@@ -91,7 +83,8 @@ const PspCase kPspCases[] = {
                       std::string("C:\\PSP8") + '\0');
        r.addPaintShopPro("Paint Shop Pro 9", "C:\\PSP9");
      },
-     {{5.0f, "C:\\PSP5" + kSuffix}, {9.0f, "C:\\PSP9" + kSuffix}}},
+     {{5.0f, "C:\\PSP5" + kProductSuffix},
+      {9.0f, "C:\\PSP9" + kProductSuffix}}},
     {"values at and over the 512-byte buffer",
      [](RegistryTree& r) {
        setFilterValue(r, "Paint Shop Pro 1", "Directory1", REG_BINARY,
@@ -101,21 +94,22 @@ const PspCase kPspCases[] = {
        setFilterValue(r, "Paint Shop Pro 3", "Directory1", REG_BINARY,
                       "C:\\P3");
      },
-     {{1.0f, std::string(512, 'a') + kSuffix}, {3.0f, "C:\\P3" + kSuffix}}},
+     {{1.0f, std::string(512, 'a') + kProductSuffix},
+      {3.0f, "C:\\P3" + kProductSuffix}}},
     {"paths kept as stored",
      [](RegistryTree& r) {
        r.addPaintShopPro("Paint Shop Pro 7", "C:\\PSP7\\");
        r.addPaintShopPro("Paint Shop Pro 8", "");
      },
-     {{7.0f, "C:\\PSP7\\\\%ProductName%"}, {8.0f, kSuffix}}},
+     {{7.0f, "C:\\PSP7\\\\%ProductName%"}, {8.0f, kProductSuffix}}},
     {"a short name and value, then long ones",
      [](RegistryTree& r) {
        r.addPaintShopPro("Paint Shop Pro 7", "C:\\7");
        r.addPaintShopPro("Paint Shop Pro 7.5 " + std::string(200, 'x'),
                          "C:\\" + std::string(400, 'y'));
      },
-     {{7.0f, "C:\\7" + kSuffix},
-      {7.5f, "C:\\" + std::string(400, 'y') + kSuffix}}},
+     {{7.0f, "C:\\7" + kProductSuffix},
+      {7.5f, "C:\\" + std::string(400, 'y') + kProductSuffix}}},
     {"Paint Shop Pro only for the machine",
      [](RegistryTree& r) {
        r.setString(HKEY_LOCAL_MACHINE,
@@ -128,34 +122,21 @@ const PspCase kPspCases[] = {
        r.addPaintShopPro("Paint Shop Pro 7", "C:\\PSP7");
        r.addPaintShopPro("Paint Shop Pro 8", "C:\\PSP8");
      },
-     {{8.0f, "C:\\PSP8" + kSuffix}},
-     [](const RegistryCall& call) -> std::optional<LONG> {
-       if (call.function == RegistryFunction::kOpenKey &&
-           call.argument == "Paint Shop Pro 7\\ImageProcessingFilter")
-         return ERROR_ACCESS_DENIED;
-       return std::nullopt;
-     }},
+     {{8.0f, "C:\\PSP8" + kProductSuffix}},
+     pxtest::failCalls(RegistryFunction::kOpenKey,
+                       "Paint Shop Pro 7\\ImageProcessingFilter",
+                       ERROR_ACCESS_DENIED)},
     {"an enumeration call that fails before the last key",
      [](RegistryTree& r) {
        r.addPaintShopPro("Paint Shop Pro 7", "C:\\PSP7");
        r.addPaintShopPro("Paint Shop Pro 8", "C:\\PSP8");
      },
-     {{7.0f, "C:\\PSP7" + kSuffix}},
-     [](const RegistryCall& call) -> std::optional<LONG> {
-       if (call.function == RegistryFunction::kEnumKey && call.argument == "1")
-         return ERROR_ACCESS_DENIED;
-       return std::nullopt;
-     }},
+     {{7.0f, "C:\\PSP7" + kProductSuffix}},
+     pxtest::failCalls(RegistryFunction::kEnumKey, "1", ERROR_ACCESS_DENIED)},
 };
 
 TEST(PaintShopProDiscovery, FindsTheFilterFolderOfEveryVersionOfTheUser) {
-  for (const PspCase& c : kPspCases) {
-    SCOPED_TRACE(c.label);
-    RegistryTree registry;
-    c.build(registry);
-    const auto run = pxtest::runDiscovery(pxps::GetPSPDirectories, c.injector);
-    pxtest::expectQuietDiscovery(run, "Paint Shop Pro", c.expected);
-  }
+  pxtest::expectEveryCase(pxps::GetPSPDirectories, "Paint Shop Pro", kPspCases);
 }
 
 // Ignored names are never looked into; a version key's filter key is opened

@@ -14,6 +14,7 @@
 #include "host/allocation_hooks.h"
 #include "host/registry_hooks.h"
 #include "tests/support/decimal_comma_locale.h"
+#include "tests/support/discovery_run.h"
 #include "tests/support/plugin_session.h"
 #include "tests/support/registry_tree.h"
 
@@ -22,9 +23,9 @@ namespace {
 using pxhost::CapturedBox;
 using pxhost::RegistryCall;
 using pxhost::RegistryFunction;
+using pxtest::kProductSuffix;
 using pxtest::RegistryTree;
 
-const std::string kSuffix = "\\%ProductName%";
 const std::string kDefaultPath = "C:\\Default";
 const std::string kPhotoshopKey = "HKLM\\Software\\Adobe\\Photoshop";
 const std::string kJascKey = "HKCU\\Software\\JASC";
@@ -54,7 +55,7 @@ TEST(ShippedDiscovery, GivesEveryBufferInFullAndClosesEveryKey) {
   WatchedSession watched;
   watched.session.startRunEnd();
 
-  EXPECT_EQ(watched.session.installPath(), "C:\\PSP76" + kSuffix);
+  EXPECT_EQ(watched.session.installPath(), "C:\\PSP76" + kProductSuffix);
   EXPECT_TRUE(watched.session.plugin.boxes().empty());
   EXPECT_EQ(watched.registry.openKeys(), 0u);
   std::size_t sized = 0;
@@ -90,7 +91,8 @@ TEST(ShippedDiscovery, AmongEqualCandidatesTheOneAppendedLastWins) {
     }
   }
   ASSERT_EQ(pathOf.count(lastEnumerated), 1u);
-  EXPECT_EQ(watched.session.installPath(), pathOf[lastEnumerated] + kSuffix);
+  EXPECT_EQ(watched.session.installPath(),
+            pathOf[lastEnumerated] + kProductSuffix);
 }
 
 // The host and the DLL share msvcrt and so its locale.
@@ -104,7 +106,7 @@ TEST(ShippedDiscovery, ReadsVersionsAlikeUnderADecimalCommaLocale) {
                                 kDefaultPath);
   session.startRunEnd();
   // Read up to the full stop only, both would be 7 and Photoshop would win.
-  EXPECT_EQ(session.installPath(), "C:\\PSP76" + kSuffix);
+  EXPECT_EQ(session.installPath(), "C:\\PSP76" + kProductSuffix);
   EXPECT_TRUE(locale.active());
 }
 
@@ -169,7 +171,7 @@ TEST(ShippedDiscovery, AFailureWhileTheThirdPhotoshopCandidateIsAppended) {
   };
 
   const FailedRun clean = runFailingAfter(thirdQuery, nextEnumeration, 0);
-  ASSERT_EQ(clean.installPath, "C:\\PS95\\Plug-Ins" + kSuffix);
+  ASSERT_EQ(clean.installPath, "C:\\PS95\\Plug-Ins" + kProductSuffix);
   ASSERT_TRUE(clean.boxes.empty());
   ASSERT_GT(clean.attemptsInWindow, 0u);
 
@@ -179,7 +181,7 @@ TEST(ShippedDiscovery, AFailureWhileTheThirdPhotoshopCandidateIsAppended) {
     const FailedRun run = runFailingAfter(thirdQuery, nextEnumeration, nth);
     EXPECT_EQ(run.failures, 1u);
     expectOneOutOfMemoryBox(run, "C++ Exception: GetPhotoshopDirectories");
-    EXPECT_EQ(run.installPath, "C:\\PS8\\Plug-Ins" + kSuffix);
+    EXPECT_EQ(run.installPath, "C:\\PS8\\Plug-Ins" + kProductSuffix);
     EXPECT_EQ(run.keysLeftOpen, 0u);
   }
 }
@@ -200,7 +202,7 @@ TEST(ShippedDiscovery, AFailureInTheFirstOfTwoPaintShopProVersions) {
 
   const FailedRun clean =
       runFailingAfter(firstEnumeration, secondEnumeration, 0);
-  ASSERT_EQ(clean.installPath, "C:\\PSP10\\Filters" + kSuffix);
+  ASSERT_EQ(clean.installPath, "C:\\PSP10\\Filters" + kProductSuffix);
   ASSERT_TRUE(clean.boxes.empty());
 
   int sectionFailures = 0;
@@ -216,7 +218,7 @@ TEST(ShippedDiscovery, AFailureInTheFirstOfTwoPaintShopProVersions) {
     if (run.boxes[0].caption == "C++ Exception: Jasc Section") {
       ++sectionFailures;
       expectOneOutOfMemoryBox(run, "C++ Exception: Jasc Section");
-      EXPECT_EQ(run.installPath, "C:\\PSP8\\Filters" + kSuffix);
+      EXPECT_EQ(run.installPath, "C:\\PSP8\\Filters" + kProductSuffix);
     } else {
       ++outerFailures;
       EXPECT_EQ(sectionFailures, 0) << "the name is kept before the section";

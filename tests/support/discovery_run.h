@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "candidates/ps_plug_dir.h"
 #include "host/message_box_capture.h"
 #include "host/registry_hooks.h"
+#include "tests/support/registry_tree.h"
 
 namespace pxtest {
+
+// What every discovered folder is given, verbatim, for the installer to
+// expand.
+inline const std::string kProductSuffix = "\\%ProductName%";
 
 struct DiscoveryRun {
   pxps::CandidateList candidates;
@@ -67,6 +73,36 @@ inline void expectQuietDiscovery(const DiscoveryRun& run,
       EXPECT_EQ(call.sizeGiven, 512u) << nameOf(call.function) << " on "
                                       << call.keyPath << " " << call.argument;
     }
+  }
+}
+
+// One registry layout, the candidates it must give, and optionally
+// failures injected into the registry calls.
+struct DiscoveryCase {
+  const char* label;
+  std::function<void(RegistryTree&)> build;
+  std::vector<Found> expected;
+  pxhost::RegistryHooks::Injector injector;
+};
+
+// Answers every call of one function with one argument (the sub-key
+// opened, the enumeration index) with a failure code.
+inline pxhost::RegistryHooks::Injector failCalls(
+    pxhost::RegistryFunction function, const std::string& argument, LONG code) {
+  return [=](const pxhost::RegistryCall& call) -> std::optional<LONG> {
+    if (call.function == function && call.argument == argument) return code;
+    return std::nullopt;
+  };
+}
+
+template <std::size_t N>
+void expectEveryCase(pxps::CandidateList (*routine)(), const std::string& name,
+                     const DiscoveryCase (&cases)[N]) {
+  for (const DiscoveryCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    RegistryTree registry;
+    c.build(registry);
+    expectQuietDiscovery(runDiscovery(routine, c.injector), name, c.expected);
   }
 }
 
