@@ -62,7 +62,9 @@ std::uint64_t RegistryHooks::count(RegistryFunction function) const {
   return counts_[static_cast<int>(function)];
 }
 
-void RegistryHooks::resetCounts() { std::fill(std::begin(counts_), std::end(counts_), 0); }
+void RegistryHooks::resetCounts() {
+  std::fill(std::begin(counts_), std::end(counts_), 0);
+}
 
 std::string RegistryHooks::pathOf(HKEY key) const {
   const std::string root = rootName(key);
@@ -93,8 +95,9 @@ LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
     call.result = hooks.openKey_->originalAs<decltype(&RegOpenKeyExA)>()(
         parent, subKey, options, access, result);
     if (call.result == ERROR_SUCCESS) {
-      const std::string path =
-          call.argument.empty() ? call.keyPath : call.keyPath + "\\" + call.argument;
+      const std::string path = call.argument.empty()
+                                   ? call.keyPath
+                                   : call.keyPath + "\\" + call.argument;
       hooks.openKeys_[*result] = path;
     }
   }

@@ -26,7 +26,7 @@ struct RegistryCall {
   std::string keyPath;   // the key the call was made on, as a path
   std::string argument;  // the sub-key opened, the value queried, the index
   LONG result = ERROR_SUCCESS;
-  std::string data;  // the sub-key name enumerated, or the value's text
+  std::string data;    // the sub-key name enumerated, or the value's text
   DWORD dataSize = 0;  // size answered by an enumeration or a query
   // Buffer size the caller offered an enumeration (characters) or a query
   // (bytes), as it was when the call arrived.

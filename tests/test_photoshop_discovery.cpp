@@ -79,7 +79,8 @@ const pxtest::DiscoveryCase kPhotoshopCases[] = {
        r.addPhotoshop("6.0", "C:\\PS6\\");
        r.addPhotoshop("7.0", "");
        setPluginPath(r, "8.0", REG_SZ, "");
-       r.addPhotoshop("9.0", "%ProgramFiles%\\PS9/Plug-Ins");
+       setPluginPath(r, "9.0", REG_EXPAND_SZ,
+                     std::string("%ProgramFiles%\\PS9/Plug-Ins") + '\0');
      },
      {{6.0f, "C:\\PS6\\\\%ProductName%"},
       {7.0f, kProductSuffix},
