@@ -62,7 +62,9 @@ std::uint64_t RegistryHooks::count(RegistryFunction function) const {
   return counts_[static_cast<int>(function)];
 }
 
-void RegistryHooks::resetCounts() { std::fill(std::begin(counts_), std::end(counts_), 0); }
+void RegistryHooks::resetCounts() {
+  std::fill(std::begin(counts_), std::end(counts_), 0);
+}
 
 std::string RegistryHooks::pathOf(HKEY key) const {
   const std::string root = rootName(key);
@@ -86,6 +88,7 @@ LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
   RegistryHooks& hooks = *activeHooks;
   RegistryCall call{RegistryFunction::kOpenKey, hooks.pathOf(parent),
                     subKey ? subKey : ""};
+  call.access = access;
   if (const auto code = hooks.injected(call)) {
     call.result = *code;
   } else {
@@ -94,8 +97,9 @@ LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
     // An open of the empty path under a root hands back the root itself,
     // which is no key of the module's to close.
     if (call.result == ERROR_SUCCESS && rootName(*result).empty()) {
-      const std::string path =
-          call.argument.empty() ? call.keyPath : call.keyPath + "\\" + call.argument;
+      const std::string path = call.argument.empty()
+                                   ? call.keyPath
+                                   : call.keyPath + "\\" + call.argument;
       hooks.openKeys_[*result] = path;
     }
   }
@@ -111,6 +115,7 @@ LONG WINAPI RegistryHooks::hookedEnumKey(HKEY key, DWORD index, LPSTR name,
   RegistryHooks& hooks = *activeHooks;
   RegistryCall call{RegistryFunction::kEnumKey, hooks.pathOf(key),
                     std::to_string(index)};
+  if (nameSize) call.sizeGiven = *nameSize;
   if (const auto code = hooks.injected(call)) {
     call.result = *code;
   } else {
@@ -132,6 +137,7 @@ LONG WINAPI RegistryHooks::hookedQueryValue(HKEY key, LPCSTR valueName,
   RegistryHooks& hooks = *activeHooks;
   RegistryCall call{RegistryFunction::kQueryValue, hooks.pathOf(key),
                     valueName ? valueName : ""};
+  if (dataSize) call.sizeGiven = *dataSize;
   if (const auto code = hooks.injected(call)) {
     call.result = *code;
   } else {

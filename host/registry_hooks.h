@@ -28,6 +28,10 @@ struct RegistryCall {
   LONG result = ERROR_SUCCESS;
   std::string data{};  // the sub-key name enumerated, or the value's text
   DWORD dataSize = 0;  // size answered by an enumeration or a query
+  // Buffer size the caller offered an enumeration (characters) or a query
+  // (bytes), as it was when the call arrived.
+  DWORD sizeGiven = 0;
+  REGSAM access = 0;  // the access an open asked for
 };
 
 class RegistryHooks {
