@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   // Line feeds only, on a console and through a pipe alike, so that output
   // compares equal under Wine and on Windows.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   try {
     const pxhost::Options options = pxhost::parseCommandLine(argc, argv);
     if (options.help) {
