@@ -28,7 +28,8 @@ std::string loadFailureText(DWORD error) {
 
 std::string windowsPathFor(const std::string& path) {
   std::string converted = path;
-  if (!converted.empty() && converted.front() == '/') converted = "Z:" + converted;
+  if (!converted.empty() && converted.front() == '/')
+    converted = "Z:" + converted;
   std::replace(converted.begin(), converted.end(), '/', '\\');
   return converted;
 }
@@ -39,12 +40,13 @@ HostedPlugin::HostedPlugin(const std::string& dllPath, const Options& options) {
     throw HostingError(dllPath + ": " + *fault);
   }
   // No error dialogs from the loader: a bad file is reported, not shown.
-  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  const UINT oldMode =
+      SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   module_ = LoadLibraryExA(path.c_str(), nullptr, 0);
   SetErrorMode(oldMode);
   if (!module_) {
-    throw HostingError(dllPath + ": cannot be loaded: " +
-                       loadFailureText(GetLastError()));
+    throw HostingError(
+        dllPath + ": cannot be loaded: " + loadFailureText(GetLastError()));
   }
   const auto getPluginInfo = reinterpret_cast<GetPluginInfoFunction>(
       GetProcAddress(module_, "GetPluginInfo"));

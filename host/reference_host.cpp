@@ -79,8 +79,8 @@ std::uint32_t WINAPI ReferenceHost::messageFunction(std::uint32_t context,
                                                     const char* message,
                                                     void* data, void* extra,
                                                     std::uint32_t last) {
-  auto* host = reinterpret_cast<ReferenceHost*>(
-      static_cast<std::uintptr_t>(context));
+  auto* host =
+      reinterpret_cast<ReferenceHost*>(static_cast<std::uintptr_t>(context));
   if (liveHosts().count(host) == 0) return 0;
   HostCall call;
   call.message = textAt(message);

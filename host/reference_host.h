@@ -3,14 +3,14 @@
 // groups and installer variables, answers the plug-in's four messages from
 // them and records every call it receives.
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <windows.h>
 
 #include "engine/host_record.h"
 

@@ -24,8 +24,9 @@ const std::string kSamples = PXPS_SAMPLES_DIR;
 const std::string kConfig = kSamples + "/config.ini";
 
 const std::vector<std::string> kSampleConfig = {
-    "--config", kConfig, "--var", R"(ProgramFiles=C:\Program Files)",
-    "--var", "ProductName=Sharpen"};
+    "--config", kConfig,
+    "--var",    R"(ProgramFiles=C:\Program Files)",
+    "--var",    "ProductName=Sharpen"};
 
 ProcessResult pxhost(std::vector<std::string> arguments) {
   return runProcess(windowsPathFor(PXHOST_EXE), arguments);
@@ -50,9 +51,9 @@ class PxhostOnSamples : public ::testing::Test {
   }
 
   void importSample(const std::string& name) {
-    const ProcessResult imported = runProcess(
-        "C:\\windows\\regedit.exe",
-        {"/S", windowsPathFor(kSamples + "/registry/" + name)});
+    const ProcessResult imported =
+        runProcess("C:\\windows\\regedit.exe",
+                   {"/S", windowsPathFor(kSamples + "/registry/" + name)});
     ASSERT_EQ(imported.exitCode, 0u) << name;
   }
 
@@ -230,8 +231,8 @@ TEST_F(PxhostOnSamples, AConfigurationBoxIsShownAsTextAndFailsTheRun) {
                         std::string(kConfigBox)))
         << run.out;
     EXPECT_TRUE(has(run.out, "  InstallPath (not set)"));
-    EXPECT_TRUE(has(run.out,
-                    "result: the plug-in showed 1 message box (exit status 1)"));
+    EXPECT_TRUE(has(
+        run.out, "result: the plug-in showed 1 message box (exit status 1)"));
   }
 }
 
@@ -250,21 +251,22 @@ class Scratch {
 TEST_F(PxhostOnSamples, IniFilesMayUseCrLfBomCommentsQuotesAndMoreGroups) {
   importSample("nothing-installed.reg");
   Scratch scratch;
-  const std::string ini = Scratch::file(
-      "windows-style.ini",
-      "\xEF\xBB\xBF; saved by Notepad\r\n"
-      "[Other]\r\nDefaultPath=C:\\Wrong\r\n"
-      "# another comment\r\n"
-      "[ Config ]\r\n"
-      "  InstallPathKey = HKLM\\Software\\Example Filters  \r\n"
-      "InstallPathLabel=Dir\r\n"
-      "DefaultPath=\" \"\r\n");
+  const std::string ini =
+      Scratch::file("windows-style.ini",
+                    "\xEF\xBB\xBF; saved by Notepad\r\n"
+                    "[Other]\r\nDefaultPath=C:\\Wrong\r\n"
+                    "# another comment\r\n"
+                    "[ Config ]\r\n"
+                    "  InstallPathKey = HKLM\\Software\\Example Filters  \r\n"
+                    "InstallPathLabel=Dir\r\n"
+                    "DefaultPath=\" \"\r\n");
   const ProcessResult run = pxhost({"--config", ini});
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   // A quoted blank is a value the plug-in accepts, and the default it gives.
   EXPECT_TRUE(has(run.out, "  InstallPath = \" \"")) << run.out;
-  EXPECT_TRUE(has(run.out,
-                  R"(    2. CM_GETPCPARAM "Config.InstallPathKey", extra buffer, last 1 -> 30, filled "HKLM\Software\Example Filters")"))
+  EXPECT_TRUE(has(
+      run.out,
+      R"(    2. CM_GETPCPARAM "Config.InstallPathKey", extra buffer, last 1 -> 30, filled "HKLM\Software\Example Filters")"))
       << run.out;
 }
 
@@ -335,7 +337,8 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
        "--host-version '0x100000000': expected a number from 0 to 4294967295 "
        "(or 0x0 to 0xFFFFFFFF)"},
       {{"--trace=yes"}, "option --trace takes no value"},
-      {{"--param", "Config=x"}, "--param 'Config=x': expected Group.Name=Value"},
+      {{"--param", "Config=x"},
+       "--param 'Config=x': expected Group.Name=Value"},
       {{"--param", "Config.=x"},
        "--param 'Config.=x': expected Group.Name=Value"},
       {{"--var", "=x"}, "--var '=x': expected Name=Value"},
@@ -356,7 +359,8 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
        binary + ":2: holds a NUL byte (is this a text file?)"},
       {{"--dll", noDll}, noDll + ": does not exist"},
       {{"--dll", kConfig}, kConfig + ": is not a Windows DLL (no MZ header)"},
-      {{"--dll", Scratch::dir()}, Scratch::dir() + ": is a directory, not a DLL"},
+      {{"--dll", Scratch::dir()},
+       Scratch::dir() + ": is a directory, not a DLL"},
       {{"--dll", x64}, x64 + ": is a 64-bit (x64) DLL, not a 32-bit DLL"},
       {{"--dll", PXHOST_EXE}, PXHOST_EXE ": is a Windows program, not a DLL"},
       {{"--dll", noPluginInfo},
@@ -392,7 +396,8 @@ TEST(PxhostUsage, ADllBesidePxhostIsTheDefault) {
   CreateDirectoryA(windowsPathFor(dir).c_str(), nullptr);
   const std::string exe = windowsPathFor(dir + "/pxhost.exe");
   const std::string dll = windowsPathFor(dir + "/pxPSPlugin.dll");
-  ASSERT_TRUE(CopyFileA(windowsPathFor(PXHOST_EXE).c_str(), exe.c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA(windowsPathFor(PXHOST_EXE).c_str(), exe.c_str(), FALSE));
   // Not the plug-in, so that the message shows which file was taken.
   ASSERT_TRUE(CopyFileA(windowsPathFor(PXHOST_NO_PLUGIN_INFO_DLL).c_str(),
                         dll.c_str(), FALSE));

@@ -26,7 +26,8 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
   plugin.clearBoxes();
 
   std::unique_ptr<RegistryHooks> registry;
-  if (settings.trace) registry = std::make_unique<RegistryHooks>(plugin.module());
+  if (settings.trace)
+    registry = std::make_unique<RegistryHooks>(plugin.module());
 
   // Sends one event with fresh logs and reports what it caused; tells
   // whether it wrote InstallPath.
@@ -44,9 +45,8 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
   handle("start event", [&] { return plugin.start(host); });
   bool everyRunWrote = settings.runs > 0;
   for (std::uint32_t run = 1; run <= settings.runs; ++run) {
-    const std::string label = settings.runs == 1
-                                  ? "run event"
-                                  : "run event " + std::to_string(run);
+    const std::string label =
+        settings.runs == 1 ? "run event" : "run event " + std::to_string(run);
     if (!handle(label, [&] { return plugin.run(); })) everyRunWrote = false;
   }
   handle("end event", [&] { return plugin.end(); });
@@ -59,8 +59,9 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
     return 1;
   }
   if (!everyRunWrote) {
-    report.result(settings.runs == 0 ? "no run event sent, InstallPath not written"
-                                     : "InstallPath not written",
+    report.result(settings.runs == 0
+                      ? "no run event sent, InstallPath not written"
+                      : "InstallPath not written",
                   1);
     return 1;
   }

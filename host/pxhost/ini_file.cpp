@@ -79,8 +79,8 @@ std::vector<Parameter> readIniFile(const std::string& path) {
     if (group.empty()) {
       throw fault("entry '" + name + "' comes before any [Group] section");
     }
-    const auto [earlier, added] = seenOnLine.emplace(
-        std::make_pair(group, name), number);
+    const auto [earlier, added] =
+        seenOnLine.emplace(std::make_pair(group, name), number);
     if (!added) {
       throw fault(name + " is given twice in [" + group + "] (first on line " +
                   std::to_string(earlier->second) + ")");

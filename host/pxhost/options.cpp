@@ -15,10 +15,13 @@ constexpr char kUsage[] =
     "Loads a plug-in DLL the way the installer engine does, sends it a start\n"
     "event, run events and an end event, and prints what it asked and did.\n"
     "\n"
-    "  --dll PATH              the plug-in DLL (default: pxPSPlugin.dll beside\n"
+    "  --dll PATH              the plug-in DLL (default: pxPSPlugin.dll "
+    "beside\n"
     "                          pxhost.exe, else the one this build made)\n"
-    "  --config FILE.ini       parameter groups: [Config] with InstallPathKey,\n"
-    "                          InstallPathLabel and DefaultPath; other sections\n"
+    "  --config FILE.ini       parameter groups: [Config] with "
+    "InstallPathKey,\n"
+    "                          InstallPathLabel and DefaultPath; other "
+    "sections\n"
     "                          are further groups\n"
     "  --param Group.Name=Value  one parameter (after those of the file)\n"
     "  --var Name=Value        an installer variable, for %Name% expansion\n"
@@ -67,10 +70,10 @@ std::uint32_t numberFrom(const std::string& option, const std::string& text) {
       std::strtoull(hex ? begin + 2 : begin, &end, hex ? 16 : 10);
   const char first = text[hex ? 2 : 0];
   if (first == '\0' || !std::isxdigit(static_cast<unsigned char>(first)) ||
-      *end != '\0' ||
-      errno == ERANGE || number > 0xFFFFFFFFull) {
-    throw UsageError(option + " " + quotedArgument(text) +
-                     ": expected a number from 0 to 4294967295 (or 0x0 to 0xFFFFFFFF)");
+      *end != '\0' || errno == ERANGE || number > 0xFFFFFFFFull) {
+    throw UsageError(
+        option + " " + quotedArgument(text) +
+        ": expected a number from 0 to 4294967295 (or 0x0 to 0xFFFFFFFF)");
   }
   return static_cast<std::uint32_t>(number);
 }
@@ -106,7 +109,8 @@ Options parseCommandLine(int argc, const char* const* argv) {
     };
     const auto takeValue = [&]() -> const std::string& {
       if (!hasInlineValue) {
-        if (i + 1 >= argc) throw UsageError("option " + option + " needs a value");
+        if (i + 1 >= argc)
+          throw UsageError("option " + option + " needs a value");
         value = argv[++i];
       }
       return value;
@@ -125,7 +129,8 @@ Options parseCommandLine(int argc, const char* const* argv) {
     } else if (option == "--dll") {
       once(dllSeen);
       options.dllPath = takeValue();
-      if (options.dllPath.empty()) throw UsageError("option --dll needs a path");
+      if (options.dllPath.empty())
+        throw UsageError("option --dll needs a path");
     } else if (option == "--config") {
       once(configSeen);
       options.configPath = takeValue();

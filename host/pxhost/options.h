@@ -11,8 +11,8 @@
 namespace pxhost {
 
 struct Options {
-  std::string dllPath;     // empty: the project's own DLL
-  std::string configPath;  // empty: no configuration file
+  std::string dllPath;                // empty: the project's own DLL
+  std::string configPath;             // empty: no configuration file
   std::vector<Parameter> parameters;  // --param, applied after the file
   std::vector<std::pair<std::string, std::string>> variables;
   std::uint32_t runs = 1;

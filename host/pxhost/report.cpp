@@ -63,7 +63,8 @@ std::string callbackText(const void* callback, HMODULE module) {
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
       reinterpret_cast<const BYTE*>(module) + dos->e_lfanew);
-  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(callback) - base;
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(callback) - base;
   if (reinterpret_cast<std::uintptr_t>(callback) < base ||
       offset >= nt->OptionalHeader.SizeOfImage) {
     return "outside " + moduleFileName(module) + " (an address given)";
@@ -127,9 +128,8 @@ void Report::information(const pxps::PluginInfo& info, HMODULE module) {
 }
 
 void Report::hostCall(std::size_t number, const HostCall& call) {
-  std::string text =
-      "    " + std::to_string(number) + ". " + call.message + " " +
-      quoted(call.dataText) + ", extra ";
+  std::string text = "    " + std::to_string(number) + ". " + call.message +
+                     " " + quoted(call.dataText) + ", extra ";
   if (call.message == pxps::kSetVariableMessage) {
     text += call.extra ? quoted(call.extraText) : "0";
   } else {
@@ -163,8 +163,8 @@ void Report::registryCall(std::size_t number, const RegistryCall& call) {
     text += ", " + quoted(call.data);
   } else if (call.function == RegistryFunction::kQueryValue) {
     if (call.result == ERROR_SUCCESS) {
-      text += ", " + std::to_string(call.dataSize) + " bytes " +
-              quoted(call.data);
+      text +=
+          ", " + std::to_string(call.dataSize) + " bytes " + quoted(call.data);
     } else if (call.result == ERROR_MORE_DATA) {
       text += ", the data needs " + std::to_string(call.dataSize) + " bytes";
     }
