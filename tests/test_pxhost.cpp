@@ -236,30 +236,32 @@ TEST_F(PxhostOnSamples, AConfigurationBoxIsShownAsTextAndFailsTheRun) {
   }
 }
 
-// Files written by a test, in the build tree.
-class Scratch {
- public:
-  Scratch() { CreateDirectoryA(windowsPathFor(dir()).c_str(), nullptr); }
-  static std::string dir() { return PXHOST_SCRATCH_DIR; }
-  static std::string file(const std::string& name, const std::string& bytes) {
-    const std::string path = dir() + "/" + name;
-    std::ofstream(windowsPathFor(path), std::ios::binary) << bytes;
-    return path;
-  }
-};
+// Files written by the tests, in the build tree.
+std::string scratchDir() {
+  static const bool made =
+      CreateDirectoryA(windowsPathFor(PXHOST_SCRATCH_DIR).c_str(), nullptr) ||
+      GetLastError() == ERROR_ALREADY_EXISTS;
+  EXPECT_TRUE(made);
+  return PXHOST_SCRATCH_DIR;
+}
+
+std::string scratchFile(const std::string& name, const std::string& bytes) {
+  const std::string path = scratchDir() + "/" + name;
+  std::ofstream(windowsPathFor(path), std::ios::binary) << bytes;
+  return path;
+}
 
 TEST_F(PxhostOnSamples, IniFilesMayUseCrLfBomCommentsQuotesAndMoreGroups) {
   importSample("nothing-installed.reg");
-  Scratch scratch;
   const std::string ini =
-      Scratch::file("windows-style.ini",
-                    "\xEF\xBB\xBF; saved by Notepad\r\n"
-                    "[Other]\r\nDefaultPath=C:\\Wrong\r\n"
-                    "# another comment\r\n"
-                    "[ Config ]\r\n"
-                    "  InstallPathKey = HKLM\\Software\\Example Filters  \r\n"
-                    "InstallPathLabel=Dir\r\n"
-                    "DefaultPath=\" \"\r\n");
+      scratchFile("windows-style.ini",
+                  "\xEF\xBB\xBF; saved by Notepad\r\n"
+                  "[Other]\r\nDefaultPath=C:\\Wrong\r\n"
+                  "# another comment\r\n"
+                  "[ Config ]\r\n"
+                  "  InstallPathKey = HKLM\\Software\\Example Filters  \r\n"
+                  "InstallPathLabel=Dir\r\n"
+                  "DefaultPath=\" \"\r\n");
   const ProcessResult run = pxhost({"--config", ini});
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   // A quoted blank is a value the plug-in accepts, and the default it gives.
@@ -306,19 +308,18 @@ struct BadInput {
 };
 
 TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
-  Scratch scratch;
-  const std::string missing = Scratch::dir() + "/missing.ini";
-  const std::string noDll = Scratch::dir() + "/missing.dll";
-  const std::string malformed = Scratch::file(
+  const std::string missing = scratchDir() + "/missing.ini";
+  const std::string noDll = scratchDir() + "/missing.dll";
+  const std::string malformed = scratchFile(
       "malformed.ini", "[Config]\nInstallPathKey=HKCU\\X\nDefaultPath\n");
-  const std::string unclosed = Scratch::file("unclosed.ini", "[Config\n");
-  const std::string unnamed = Scratch::file("unnamed.ini", "[Config]\n=x\n");
-  const std::string early = Scratch::file("early.ini", "DefaultPath=C:\\\n");
-  const std::string twice = Scratch::file(
+  const std::string unclosed = scratchFile("unclosed.ini", "[Config\n");
+  const std::string unnamed = scratchFile("unnamed.ini", "[Config]\n=x\n");
+  const std::string early = scratchFile("early.ini", "DefaultPath=C:\\\n");
+  const std::string twice = scratchFile(
       "twice.ini", "[Config]\nDefaultPath=C:\\A\n\nDefaultPath=C:\\B\n");
   const std::string binary =
-      Scratch::file("binary.ini", std::string("[Config]\nA=\0B\n", 13));
-  const std::string x64 = Scratch::file("x64.dll", x64DllImage());
+      scratchFile("binary.ini", std::string("[Config]\nA=\0B\n", 13));
+  const std::string x64 = scratchFile("x64.dll", x64DllImage());
   const std::string noPluginInfo = PXHOST_NO_PLUGIN_INFO_DLL;
 
   const BadInput cases[] = {
@@ -345,8 +346,8 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
       {{"--config", kConfig, "--config", kConfig},
        "option --config given twice"},
       {{"--config", missing}, missing + ": configuration file does not exist"},
-      {{"--config", Scratch::dir()},
-       Scratch::dir() + ": is a directory, not a configuration file"},
+      {{"--config", scratchDir()},
+       scratchDir() + ": is a directory, not a configuration file"},
       {{"--config", malformed},
        malformed + ":3: expected [Group] or Name=Value, found 'DefaultPath'"},
       {{"--config", unclosed}, unclosed + ":1: section header without ']'"},
@@ -359,8 +360,7 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
        binary + ":2: holds a NUL byte (is this a text file?)"},
       {{"--dll", noDll}, noDll + ": does not exist"},
       {{"--dll", kConfig}, kConfig + ": is not a Windows DLL (no MZ header)"},
-      {{"--dll", Scratch::dir()},
-       Scratch::dir() + ": is a directory, not a DLL"},
+      {{"--dll", scratchDir()}, scratchDir() + ": is a directory, not a DLL"},
       {{"--dll", x64}, x64 + ": is a 64-bit (x64) DLL, not a 32-bit DLL"},
       {{"--dll", PXHOST_EXE}, PXHOST_EXE ": is a Windows program, not a DLL"},
       {{"--dll", noPluginInfo},
@@ -376,6 +376,20 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
     EXPECT_EQ(run.err, "pxhost: error: " + c.message + "\n");
     EXPECT_EQ(run.out, "");
   }
+
+  // A file that exists but cannot be opened: held without sharing.
+  const std::string locked = scratchFile("locked.ini", "[Config]\n");
+  const HANDLE hold =
+      CreateFileA(windowsPathFor(locked).c_str(), GENERIC_READ, 0, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+  const ProcessResult run = pxhost({"--config", locked});
+  CloseHandle(hold);
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err, "pxhost: error: " + locked +
+                         ": configuration file cannot be read (Permission "
+                         "denied)\n");
+  EXPECT_EQ(run.out, "");
 }
 
 TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {
@@ -391,8 +405,7 @@ TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {
 }
 
 TEST(PxhostUsage, ADllBesidePxhostIsTheDefault) {
-  Scratch scratch;
-  const std::string dir = Scratch::dir() + "/beside";
+  const std::string dir = scratchDir() + "/beside";
   CreateDirectoryA(windowsPathFor(dir).c_str(), nullptr);
   const std::string exe = windowsPathFor(dir + "/pxhost.exe");
   const std::string dll = windowsPathFor(dir + "/pxPSPlugin.dll");
