@@ -81,6 +81,8 @@ const SampleCase kSampleCases[] = {
      R"(C:\Program Files\Adobe\Photoshop 6.0\Plug-Ins\Sharpen)"},
 };
 
+// One after another on one machine, so that each sample's removal lines are
+// tested too: no earlier sample's editors or installation may remain.
 TEST_F(PxhostOnSamples, EachSampleMachineGetsItsInstallPath) {
   for (const SampleCase& c : kSampleCases) {
     SCOPED_TRACE(c.sample);
@@ -109,7 +111,9 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
   importSample("photoshop-and-psp.reg");
   const ProcessResult run = pxhost(kSampleConfig);
   ASSERT_EQ(run.exitCode, 0u) << run.err;
-  EXPECT_EQ(run.out.rfind("pxhost: dry run of " PXPS_SHIPPED_DLL "\n", 0), 0u);
+  EXPECT_EQ(
+      run.out.rfind("pxhost: dry run of " + pxtest::shippedDllPath() + "\n", 0),
+      0u);
   const std::string record =
       "information record (host version 0x10000 accepted):\n"
       "  shortName      \"pxPSPlugin\"\n"
@@ -366,8 +370,9 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
       {{"--dll", noPluginInfo},
        noPluginInfo + ": has no export named GetPluginInfo"},
       {{"--host-version", "0xFFFF"},
-       PXPS_SHIPPED_DLL ": refused host version 0xFFFF (GetPluginInfo gave no "
-                        "event callback)"},
+       pxtest::shippedDllPath() +
+           ": refused host version 0xFFFF (GetPluginInfo gave no "
+           "event callback)"},
   };
   for (const BadInput& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
