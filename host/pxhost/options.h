@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/hosted_plugin.h"
 #include "host/pxhost/parameter.h"
 
 namespace pxhost {
@@ -16,7 +17,7 @@ struct Options {
   std::vector<Parameter> parameters;  // --param, applied after the file
   std::vector<std::pair<std::string, std::string>> variables;
   std::uint32_t runs = 1;
-  std::uint32_t hostVersion = 0x10000;
+  std::uint32_t hostVersion = kHostVersion;
   bool showBoxes = false;
   bool trace = false;
   bool help = false;
