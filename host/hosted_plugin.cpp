@@ -1,8 +1,10 @@
 #include "host/hosted_plugin.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "host/dll_file_check.h"
 #include "host/proc_address.h"
 
 namespace pxhost {
@@ -10,8 +12,17 @@ namespace {
 
 using GetPluginInfoFunction = void(WINAPI*)(pxps::PluginInfo*);
 
-std::string lastErrorText() {
-  return "Windows error " + std::to_string(GetLastError());
+// The loader's reasons that remain once the file's headers have passed.
+std::string loadFailureText(DWORD error) {
+  const std::string code = "Windows error " + std::to_string(error);
+  switch (error) {
+    case ERROR_MOD_NOT_FOUND:
+      return "a DLL it needs cannot be found (" + code + ")";
+    case ERROR_DLL_INIT_FAILED:
+      return "its load entry point reported failure (" + code + ")";
+    default:
+      return code;
+  }
 }
 
 }  // namespace
@@ -26,14 +37,17 @@ std::string windowsPathFor(const std::string& path) {
 
 HostedPlugin::HostedPlugin(const std::string& dllPath, const Options& options) {
   const std::string path = windowsPathFor(dllPath);
+  if (const auto fault = whyNotA32BitDll(path)) {
+    throw HostingError(dllPath + ": " + *fault);
+  }
   // No error dialogs from the loader: a bad file is reported, not shown.
   const UINT oldMode =
       SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   module_ = LoadLibraryExA(path.c_str(), nullptr, 0);
   SetErrorMode(oldMode);
   if (!module_) {
-    throw HostingError(dllPath + ": cannot be loaded as a 32-bit DLL (" +
-                       lastErrorText() + ")");
+    throw HostingError(
+        dllPath + ": cannot be loaded: " + loadFailureText(GetLastError()));
   }
   const auto getPluginInfo =
       procAddress<GetPluginInfoFunction>(module_, "GetPluginInfo");
@@ -49,9 +63,10 @@ HostedPlugin::HostedPlugin(const std::string& dllPath, const Options& options) {
   if (!info_->eventsHandler) {
     boxes_.reset();
     FreeLibrary(module_);
-    throw HostingError(dllPath + ": refused host version " +
-                       std::to_string(options.hostVersion) +
-                       " (no event callback given)");
+    char version[16];
+    std::snprintf(version, sizeof version, "0x%X", options.hostVersion);
+    throw HostingError(dllPath + ": refused host version " + version +
+                       " (GetPluginInfo gave no event callback)");
   }
 }
 

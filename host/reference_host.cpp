@@ -1,5 +1,6 @@
 #include "host/reference_host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -95,8 +96,25 @@ std::uint32_t WINAPI ReferenceHost::messageFunction(std::uint32_t context,
   }
   if (call.message == pxps::kSetVariableMessage) call.extraText = textAt(extra);
   call.answer = host->answer(message, data, extra);
+  if (extra && call.message != pxps::kSetVariableMessage) {
+    call.answerText = host->filledText(call);
+  }
   host->calls_.push_back(std::move(call));
   return host->calls_.back().answer;
+}
+
+std::string ReferenceHost::filledText(const HostCall& fill) const {
+  // The buffer is as large as the size query before it answered; a host
+  // that answered more than that has written past it, so read no further.
+  const auto query = std::find_if(
+      calls_.rbegin(), calls_.rend(), [&fill](const HostCall& call) {
+        return call.message == fill.message && call.data == fill.data &&
+               call.extra == 0;
+      });
+  if (query == calls_.rend()) return "";
+  const char* filled = reinterpret_cast<const char*>(fill.extra);
+  return std::string(filled,
+                     strnlen(filled, std::min(fill.answer, query->answer)));
 }
 
 std::optional<std::string> ReferenceHost::valueAsked(const char* message,

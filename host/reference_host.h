@@ -28,6 +28,9 @@ struct HostCall {
   // CM_GETPCPARAM: group and name; for CM_SETVARIABLE: name and value).
   std::string dataText;
   std::string extraText;
+  // What a fill call found in its buffer after the answer: the text given
+  // back, never read past the answered size.
+  std::string answerText;
 };
 
 class ReferenceHost {
@@ -71,6 +74,7 @@ class ReferenceHost {
                                               void* extra, std::uint32_t last);
   std::uint32_t answer(const char* message, void* data, void* extra);
   std::optional<std::string> valueAsked(const char* message, void* data) const;
+  std::string filledText(const HostCall& fill) const;
 
   pxps::HostRecord record_{};
   std::map<std::string, std::map<std::string, std::string>> parameters_;

@@ -1,0 +1,97 @@
+#include "host/pxhost/ini_file.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <utility>
+
+#include "host/hosted_plugin.h"
+#include "host/pxhost/usage_error.h"
+
+namespace pxhost {
+namespace {
+
+constexpr char kBlanks[] = " \t";
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// A value in double quotes keeps its blanks: the only way to give a value
+// that is a blank, which the plug-in accepts as given.
+std::string unquoted(const std::string& value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::vector<Parameter> readIniFile(const std::string& path) {
+  const std::string windowsPath = windowsPathFor(path);
+  const DWORD attributes = GetFileAttributesA(windowsPath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    throw UsageError(path + ": configuration file does not exist");
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    throw UsageError(path + ": is a directory, not a configuration file");
+  }
+  std::ifstream file(windowsPath, std::ios::binary);
+  if (!file) {
+    throw UsageError(path + ": configuration file cannot be read (" +
+                     std::strerror(errno) + ")");
+  }
+
+  std::vector<Parameter> parameters;
+  std::map<std::pair<std::string, std::string>, int> seenOnLine;
+  std::string group;
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    const auto fault = [&](const std::string& what) {
+      return UsageError(path + ":" + std::to_string(number) + ": " + what);
+    };
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    if (line.find('\0') != std::string::npos) {
+      throw fault("holds a NUL byte (is this a text file?)");
+    }
+    const std::string text = trimmed(line);
+    if (text.empty() || text[0] == ';' || text[0] == '#') continue;
+
+    if (text[0] == '[') {
+      if (text.back() != ']') throw fault("section header without ']'");
+      group = trimmed(text.substr(1, text.size() - 2));
+      if (group.empty()) throw fault("section header without a name");
+      continue;
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+      throw fault("expected [Group] or Name=Value, found '" + text + "'");
+    }
+    const std::string name = trimmed(text.substr(0, equals));
+    if (name.empty()) throw fault("entry without a name before '='");
+    if (group.empty()) {
+      throw fault("entry '" + name + "' comes before any [Group] section");
+    }
+    const auto [earlier, added] =
+        seenOnLine.emplace(std::make_pair(group, name), number);
+    if (!added) {
+      throw fault(name + " is given twice in [" + group + "] (first on line " +
+                  std::to_string(earlier->second) + ")");
+    }
+    parameters.push_back(
+        {group, name, unquoted(trimmed(text.substr(equals + 1)))});
+  }
+  if (file.bad()) {
+    throw UsageError(path + ": configuration file cannot be read");
+  }
+  return parameters;
+}
+
+}  // namespace pxhost

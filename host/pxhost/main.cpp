@@ -1,0 +1,77 @@
+// pxhost: the reference host as a command-line tool, so that an installer
+// author can see what the plug-in chooses on this machine, and why.
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/hosted_plugin.h"
+#include "host/pxhost/dry_run.h"
+#include "host/pxhost/ini_file.h"
+#include "host/pxhost/options.h"
+#include "host/pxhost/report.h"
+#include "host/pxhost/usage_error.h"
+#include "host/reference_host.h"
+
+namespace {
+
+// A pxPSPlugin.dll beside pxhost.exe, as shipped together; else the one
+// this build tree made.
+std::string defaultDllPath() {
+  char exe[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, exe, sizeof exe);
+  std::string beside(exe, length);
+  beside.erase(beside.find_last_of('\\') + 1);
+  beside += "pxPSPlugin.dll";
+  if (length && GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    return beside;
+  }
+  return PXHOST_BUILT_DLL;
+}
+
+int hostAndRun(const pxhost::Options& options) {
+  pxhost::ReferenceHost host;
+  if (!options.configPath.empty()) {
+    for (const auto& p : pxhost::readIniFile(options.configPath)) {
+      host.setParameter(p.group, p.name, p.value);
+    }
+  }
+  for (const auto& p : options.parameters) {
+    host.setParameter(p.group, p.name, p.value);
+  }
+  for (const auto& [name, value] : options.variables) {
+    host.setVariable(name, value);
+  }
+  const std::string dll =
+      options.dllPath.empty() ? defaultDllPath() : options.dllPath;
+  pxhost::HostedPlugin plugin(dll, {options.hostVersion, options.showBoxes});
+  pxhost::Report report(stdout);
+  report.header(dll);
+  return pxhost::dryRun(plugin, host, {options.runs, options.trace}, report);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Line feeds only, on a console and through a pipe alike, so that output
+  // compares equal under Wine and on Windows.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  try {
+    const pxhost::Options options = pxhost::parseCommandLine(argc, argv);
+    if (options.help) {
+      std::fputs(pxhost::usageText(), stdout);
+      return 0;
+    }
+    return hostAndRun(options);
+  } catch (const pxhost::UsageError& error) {
+    std::fprintf(stderr, "pxhost: error: %s\n", error.what());
+  } catch (const std::exception& error) {
+    // A DLL that cannot be hosted, or the host itself out of resources.
+    std::fprintf(stderr, "pxhost: error: %s\n", error.what());
+  }
+  return 2;
+}

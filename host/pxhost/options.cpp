@@ -1,0 +1,156 @@
+#include "host/pxhost/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/pxhost/usage_error.h"
+
+namespace pxhost {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: pxhost [options]\n"
+    "Loads a plug-in DLL the way the installer engine does, sends it a start\n"
+    "event, run events and an end event, and prints what it asked and did.\n"
+    "\n"
+    "  --dll PATH              the plug-in DLL (default: pxPSPlugin.dll "
+    "beside\n"
+    "                          pxhost.exe, else the one this build made)\n"
+    "  --config FILE.ini       parameter groups: [Config] with "
+    "InstallPathKey,\n"
+    "                          InstallPathLabel and DefaultPath; other "
+    "sections\n"
+    "                          are further groups\n"
+    "  --param Group.Name=Value  one parameter (after those of the file)\n"
+    "  --var Name=Value        an installer variable, for %Name% expansion\n"
+    "  --runs N                run events between the start and the end event\n"
+    "                          (default 1)\n"
+    "  --host-version N        host version word given to GetPluginInfo\n"
+    "                          (default 0x10000)\n"
+    "  --show-boxes            show the plug-in's message boxes for real\n"
+    "  --trace                 list every registry call the plug-in made\n"
+    "  --help                  this text\n"
+    "\n"
+    "Exit status: 0 InstallPath written and no message box shown; 1 a message\n"
+    "box shown or InstallPath not written; 2 bad usage or a DLL that cannot\n"
+    "be hosted.\n";
+
+std::string quotedArgument(const std::string& text) { return "'" + text + "'"; }
+
+// "Name=Value" split at the first '='; the name may not be empty.
+std::pair<std::string, std::string> nameAndValue(const std::string& option,
+                                                 const std::string& text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos || equals == 0) {
+    throw UsageError(option + " " + quotedArgument(text) +
+                     ": expected Name=Value");
+  }
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+Parameter parameterFrom(const std::string& text) {
+  const auto [qualified, value] = nameAndValue("--param", text);
+  const std::size_t dot = qualified.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == qualified.size()) {
+    throw UsageError("--param " + quotedArgument(text) +
+                     ": expected Group.Name=Value");
+  }
+  return {qualified.substr(0, dot), qualified.substr(dot + 1), value};
+}
+
+// Decimal, or hexadecimal after 0x; the whole text, within 32 bits.
+std::uint32_t numberFrom(const std::string& option, const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const bool hex = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0;
+  const unsigned long long number =
+      std::strtoull(hex ? begin + 2 : begin, &end, hex ? 16 : 10);
+  const char first = text[hex ? 2 : 0];
+  if (first == '\0' || !std::isxdigit(static_cast<unsigned char>(first)) ||
+      *end != '\0' || errno == ERANGE || number > 0xFFFFFFFFull) {
+    throw UsageError(
+        option + " " + quotedArgument(text) +
+        ": expected a number from 0 to 4294967295 (or 0x0 to 0xFFFFFFFF)");
+  }
+  return static_cast<std::uint32_t>(number);
+}
+
+}  // namespace
+
+const char* usageText() { return kUsage; }
+
+Options parseCommandLine(int argc, const char* const* argv) {
+  Options options;
+  bool configSeen = false;
+  bool dllSeen = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    std::string value;
+    bool hasInlineValue = false;
+    if (option.rfind("--", 0) == 0) {
+      const std::size_t equals = option.find('=');
+      if (equals != std::string::npos) {
+        value = option.substr(equals + 1);
+        option.resize(equals);
+        hasInlineValue = true;
+      }
+    } else {
+      throw UsageError("unexpected argument " + quotedArgument(option) +
+                       " (options start with --; see pxhost --help)");
+    }
+    const auto flag = [&](bool& target) {
+      if (hasInlineValue) {
+        throw UsageError("option " + option + " takes no value");
+      }
+      target = true;
+    };
+    const auto takeValue = [&]() -> const std::string& {
+      if (!hasInlineValue) {
+        if (i + 1 >= argc)
+          throw UsageError("option " + option + " needs a value");
+        value = argv[++i];
+      }
+      return value;
+    };
+    const auto once = [&](bool& seen) {
+      if (seen) throw UsageError("option " + option + " given twice");
+      seen = true;
+    };
+
+    if (option == "--help") {
+      flag(options.help);
+    } else if (option == "--show-boxes") {
+      flag(options.showBoxes);
+    } else if (option == "--trace") {
+      flag(options.trace);
+    } else if (option == "--dll") {
+      once(dllSeen);
+      options.dllPath = takeValue();
+      if (options.dllPath.empty())
+        throw UsageError("option --dll needs a path");
+    } else if (option == "--config") {
+      once(configSeen);
+      options.configPath = takeValue();
+      if (options.configPath.empty()) {
+        throw UsageError("option --config needs a path");
+      }
+    } else if (option == "--param") {
+      options.parameters.push_back(parameterFrom(takeValue()));
+    } else if (option == "--var") {
+      options.variables.push_back(nameAndValue("--var", takeValue()));
+    } else if (option == "--runs") {
+      options.runs = numberFrom(option, takeValue());
+    } else if (option == "--host-version") {
+      options.hostVersion = numberFrom(option, takeValue());
+    } else {
+      throw UsageError("unknown option " + quotedArgument(option) +
+                       " (see pxhost --help)");
+    }
+  }
+  return options;
+}
+
+}  // namespace pxhost

@@ -1,0 +1,230 @@
+#include "host/pxhost/report.h"
+
+#include <cstring>
+
+namespace pxhost {
+namespace {
+
+std::string hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+// A text field of the record: up to its NUL, never past its width, since a
+// foreign plug-in may fill it to the end.
+template <std::size_t Width>
+std::string field(const char (&text)[Width]) {
+  return std::string(text, strnlen(text, Width));
+}
+
+const char* errorName(LONG code) {
+  switch (code) {
+    case ERROR_SUCCESS:
+      return "ERROR_SUCCESS";
+    case ERROR_FILE_NOT_FOUND:
+      return "ERROR_FILE_NOT_FOUND";
+    case ERROR_PATH_NOT_FOUND:
+      return "ERROR_PATH_NOT_FOUND";
+    case ERROR_ACCESS_DENIED:
+      return "ERROR_ACCESS_DENIED";
+    case ERROR_INVALID_HANDLE:
+      return "ERROR_INVALID_HANDLE";
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return "ERROR_NOT_ENOUGH_MEMORY";
+    case ERROR_INVALID_PARAMETER:
+      return "ERROR_INVALID_PARAMETER";
+    case ERROR_MORE_DATA:
+      return "ERROR_MORE_DATA";
+    case ERROR_NO_MORE_ITEMS:
+      return "ERROR_NO_MORE_ITEMS";
+    default:
+      return "";
+  }
+}
+
+std::string resultText(LONG code) {
+  const std::string name = errorName(code);
+  return std::to_string(code) + (name.empty() ? "" : " " + name);
+}
+
+std::string moduleFileName(HMODULE module) {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(module, path, sizeof path);
+  const char* slash = std::strrchr(path, '\\');
+  return slash ? slash + 1 : path;
+}
+
+// The callback as an offset into the module that gave it: the same in every
+// run of one build, unlike its address.
+std::string callbackText(const void* callback, HMODULE module) {
+  if (!callback) return "none";
+  const auto base = reinterpret_cast<std::uintptr_t>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
+      reinterpret_cast<const BYTE*>(module) + dos->e_lfanew);
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(callback) - base;
+  if (reinterpret_cast<std::uintptr_t>(callback) < base ||
+      offset >= nt->OptionalHeader.SizeOfImage) {
+    return "outside " + moduleFileName(module) + " (an address given)";
+  }
+  return moduleFileName(module) + "+" + hex(static_cast<std::uint32_t>(offset));
+}
+
+}  // namespace
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+          out += escape;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+void Report::line(const std::string& text) {
+  std::fputs(text.c_str(), out_);
+  std::fputc('\n', out_);
+}
+
+void Report::header(const std::string& dllPath) {
+  line("pxhost: dry run of " + dllPath);
+}
+
+void Report::information(const pxps::PluginInfo& info, HMODULE module) {
+  line("information record (host version " + hex(info.hostVersion) +
+       " accepted):");
+  line("  shortName      " + quoted(field(info.shortName)));
+  line("  fullName       " + quoted(field(info.fullName)));
+  line("  versionWord    " + hex(info.versionWord));
+  line("  pluginVersion  " + hex(info.pluginVersion));
+  line("  author         " + quoted(field(info.author)));
+  line("  description    " + quoted(field(info.description)));
+  line("  legalNotice    " + quoted(field(info.legalNotice)));
+  line("  eventsHandler  " +
+       callbackText(reinterpret_cast<const void*>(info.eventsHandler), module));
+}
+
+void Report::hostCall(std::size_t number, const HostCall& call) {
+  std::string text = "    " + std::to_string(number) + ". " + call.message +
+                     " " + quoted(call.dataText) + ", extra ";
+  if (call.message == pxps::kSetVariableMessage) {
+    text += call.extra ? quoted(call.extraText) : "0";
+  } else {
+    text += call.extra ? "buffer" : "0";
+  }
+  text += ", last " + std::to_string(call.last) + " -> " +
+          std::to_string(call.answer);
+  if (call.extra && call.message != pxps::kSetVariableMessage) {
+    text += ", filled " + quoted(call.answerText);
+  }
+  line(text);
+}
+
+void Report::registryCall(std::size_t number, const RegistryCall& call) {
+  std::string text = "    " + std::to_string(number) + ". " +
+                     nameOf(call.function) + " [" + call.keyPath + "]";
+  switch (call.function) {
+    case RegistryFunction::kOpenKey:
+    case RegistryFunction::kQueryValue:
+      text += " " + quoted(call.argument);
+      break;
+    case RegistryFunction::kEnumKey:
+      text += " index " + call.argument;
+      break;
+    case RegistryFunction::kCloseKey:
+      break;
+  }
+  text += " -> " + resultText(call.result);
+  if (call.function == RegistryFunction::kEnumKey &&
+      call.result == ERROR_SUCCESS) {
+    text += ", " + quoted(call.data);
+  } else if (call.function == RegistryFunction::kQueryValue) {
+    if (call.result == ERROR_SUCCESS) {
+      text +=
+          ", " + std::to_string(call.dataSize) + " bytes " + quoted(call.data);
+    } else if (call.result == ERROR_MORE_DATA) {
+      text += ", the data needs " + std::to_string(call.dataSize) + " bytes";
+    }
+  }
+  line(text);
+}
+
+void Report::boxes(const std::vector<CapturedBox>& boxes) {
+  if (boxes.empty()) {
+    line("  message boxes: none");
+    return;
+  }
+  line("  message boxes: " + std::to_string(boxes.size()));
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const CapturedBox& box = boxes[i];
+    line("    " + std::to_string(i + 1) + ". caption " + quoted(box.caption) +
+         ", type " + hex(box.type) +
+         (box.owner ? ", an owner window" : ", no owner window"));
+    line("       text " + quoted(box.text));
+  }
+}
+
+void Report::event(const std::string& label, std::uint32_t answer,
+                   const std::vector<HostCall>& calls,
+                   const std::vector<RegistryCall>* registry,
+                   const std::vector<CapturedBox>& shown) {
+  line(label + " -> " + std::to_string(answer));
+  line("  host calls: " +
+       (calls.empty() ? std::string("none") : std::to_string(calls.size())));
+  for (std::size_t i = 0; i < calls.size(); ++i) hostCall(i + 1, calls[i]);
+  if (registry) {
+    line("  registry calls: " + (registry->empty()
+                                     ? std::string("none")
+                                     : std::to_string(registry->size())));
+    for (std::size_t i = 0; i < registry->size(); ++i) {
+      registryCall(i + 1, (*registry)[i]);
+    }
+  }
+  boxes(shown);
+}
+
+void Report::variables(const ReferenceHost& host) {
+  line("final variables:");
+  const auto installPath = host.variable("InstallPath");
+  if (installPath) {
+    line("  InstallPath = " + quoted(*installPath));
+    const std::string expanded = host.expand(*installPath);
+    if (expanded != *installPath) {
+      line("    as the installer expands it: " + quoted(expanded));
+    }
+  } else {
+    line("  InstallPath (not set)");
+  }
+  for (const auto& [name, value] : host.variables()) {
+    if (name != "InstallPath") line("  " + name + " = " + quoted(value));
+  }
+}
+
+void Report::result(const std::string& outcome, int status) {
+  line("result: " + outcome + " (exit status " + std::to_string(status) + ")");
+}
+
+}  // namespace pxhost

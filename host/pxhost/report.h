@@ -1,0 +1,47 @@
+#pragma once
+// What pxhost prints: the same for the same plug-in, configuration and
+// registry, so that a run can be compared with an earlier one. Texts are
+// quoted, with control characters and quotes written as C escapes; no
+// address is printed except as an offset into the plug-in.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/message_box_capture.h"
+#include "host/reference_host.h"
+#include "host/registry_hooks.h"
+#include "plugin/plugin_info.h"
+
+namespace pxhost {
+
+std::string quoted(const std::string& text);
+
+class Report {
+ public:
+  explicit Report(std::FILE* out) : out_(out) {}
+
+  void header(const std::string& dllPath);
+  void information(const pxps::PluginInfo& info, HMODULE module);
+  // One event: what the host was asked, the registry calls (when traced)
+  // and the boxes shown while the plug-in handled it.
+  void event(const std::string& label, std::uint32_t answer,
+             const std::vector<HostCall>& calls,
+             const std::vector<RegistryCall>* registry,
+             const std::vector<CapturedBox>& boxes);
+  void boxes(const std::vector<CapturedBox>& boxes);
+  void variables(const ReferenceHost& host);
+  void result(const std::string& outcome, int status);
+
+ private:
+  void line(const std::string& text);
+  void hostCall(std::size_t number, const HostCall& call);
+  void registryCall(std::size_t number, const RegistryCall& call);
+
+  std::FILE* out_;
+};
+
+}  // namespace pxhost

@@ -1,0 +1,428 @@
+// pxhost as installer authors run it: a separate process on the sample
+// configuration and registry fixtures, judged by its output and exit status.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstddef>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/hosted_plugin.h"
+#include "tests/support/child_process.h"
+#include "tests/support/registry_tree.h"
+#include "tests/support/shipped_dll.h"
+
+namespace {
+
+using pxhost::windowsPathFor;
+using pxtest::ProcessResult;
+using pxtest::runProcess;
+
+const std::string kSamples = PXPS_SAMPLES_DIR;
+const std::string kConfig = kSamples + "/config.ini";
+
+const std::vector<std::string> kSampleConfig = {
+    "--config", kConfig,
+    "--var",    R"(ProgramFiles=C:\Program Files)",
+    "--var",    "ProductName=Sharpen"};
+
+ProcessResult pxhost(std::vector<std::string> arguments) {
+  return runProcess(windowsPathFor(PXHOST_EXE), arguments);
+}
+
+std::vector<std::string> withSampleConfig(std::vector<std::string> more) {
+  std::vector<std::string> arguments = kSampleConfig;
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+bool has(const std::string& output, const std::string& line) {
+  return output.find(line + "\n") != std::string::npos;
+}
+
+// Every sample starts from a clean machine, and leaves one behind: the
+// tree removes the editors' keys and the sample product's key at both ends.
+class PxhostOnSamples : public ::testing::Test {
+ protected:
+  PxhostOnSamples() {
+    registry_.alsoRemove(HKEY_CURRENT_USER, "Software\\Example Filters");
+  }
+
+  void importSample(const std::string& name) {
+    const ProcessResult imported =
+        runProcess("C:\\windows\\regedit.exe",
+                   {"/S", windowsPathFor(kSamples + "/registry/" + name)});
+    ASSERT_EQ(imported.exitCode, 0u) << name;
+  }
+
+  pxtest::RegistryTree registry_;
+};
+
+struct SampleCase {
+  const char* sample;
+  const char* installPath;
+  const char* expanded;  // as the installer expands it; null: no reference
+};
+
+const SampleCase kSampleCases[] = {
+    {"nothing-installed.reg", R"(C:\Program Files\Example Filters\Sharpen)",
+     nullptr},
+    {"two-photoshops.reg",
+     R"(C:\Program Files\Adobe\Photoshop CS\Plug-Ins\%ProductName%)",
+     R"(C:\Program Files\Adobe\Photoshop CS\Plug-Ins\Sharpen)"},
+    {"photoshop-and-psp.reg",
+     R"(C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%)",
+     R"(C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\Sharpen)"},
+    {"previous-install.reg", R"(D:\Graphics\Filters\Sharpen)", nullptr},
+    {"near-misses.reg",
+     R"(C:\Program Files\Adobe\Photoshop 6.0\Plug-Ins\%ProductName%)",
+     R"(C:\Program Files\Adobe\Photoshop 6.0\Plug-Ins\Sharpen)"},
+};
+
+// One after another on one machine, so that each sample's removal lines are
+// tested too: no earlier sample's editors or installation may remain.
+TEST_F(PxhostOnSamples, EachSampleMachineGetsItsInstallPath) {
+  for (const SampleCase& c : kSampleCases) {
+    SCOPED_TRACE(c.sample);
+    importSample(c.sample);
+    const ProcessResult run = pxhost(kSampleConfig);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.err, "");
+    const std::string installPath =
+        std::string("  InstallPath = \"") + c.installPath + "\"";
+    // The variable block starts with InstallPath, then the others by name.
+    const std::string expanded =
+        c.expanded ? std::string("    as the installer expands it: \"") +
+                         c.expanded + "\"\n"
+                   : "";
+    EXPECT_NE(run.out.find("final variables:\n" + installPath + "\n" +
+                           expanded + "  ProductName = \"Sharpen\"\n" +
+                           R"(  ProgramFiles = "C:\Program Files")" + "\n" +
+                           "result: InstallPath written, no message box "
+                           "(exit status 0)\n"),
+              std::string::npos)
+        << run.out;
+  }
+}
+
+TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
+  importSample("photoshop-and-psp.reg");
+  const ProcessResult run = pxhost(kSampleConfig);
+  ASSERT_EQ(run.exitCode, 0u) << run.err;
+  EXPECT_EQ(
+      run.out.rfind("pxhost: dry run of " + pxtest::shippedDllPath() + "\n", 0),
+      0u);
+  const std::string record =
+      "information record (host version 0x10000 accepted):\n"
+      "  shortName      \"pxPSPlugin\"\n"
+      "  fullName       \"Pelorin PSPlugin\"\n"
+      "  versionWord    0x30300\n"
+      "  pluginVersion  0x10000\n";
+  EXPECT_NE(run.out.find(record), std::string::npos) << run.out;
+  EXPECT_TRUE(has(run.out,
+                  "  description    \"Detects plugin directories of Photoshop "
+                  "compatible applications.\""));
+  // An offset into the plug-in, not an address that changes between runs.
+  EXPECT_NE(run.out.find("  eventsHandler  pxPSPlugin.dll+0x"),
+            std::string::npos);
+
+  const std::string runEvent = R"(run event -> 0
+  host calls: 13
+    1. CM_GETPCPARAM "Config.InstallPathKey", extra 0, last 1 -> 38
+    2. CM_GETPCPARAM "Config.InstallPathKey", extra buffer, last 1 -> 38, filled "HKCU\Software\Example Filters\Sharpen"
+    3. CM_PARSETEXT "HKCU\Software\Example Filters\Sharpen", extra 0, last 1 -> 38
+    4. CM_PARSETEXT "HKCU\Software\Example Filters\Sharpen", extra buffer, last 1 -> 38, filled "HKCU\Software\Example Filters\Sharpen"
+    5. CM_GETPCPARAM "Config.InstallPathLabel", extra 0, last 1 -> 11
+    6. CM_GETPCPARAM "Config.InstallPathLabel", extra buffer, last 1 -> 11, filled "InstallDir"
+    7. CM_PARSETEXT "InstallDir", extra 0, last 1 -> 11
+    8. CM_PARSETEXT "InstallDir", extra buffer, last 1 -> 11, filled "InstallDir"
+    9. CM_GETPCPARAM "Config.DefaultPath", extra 0, last 1 -> 39
+    10. CM_GETPCPARAM "Config.DefaultPath", extra buffer, last 1 -> 39, filled "%ProgramFiles%\Example Filters\Sharpen"
+    11. CM_PARSETEXT "%ProgramFiles%\Example Filters\Sharpen", extra 0, last 1 -> 41
+    12. CM_PARSETEXT "%ProgramFiles%\Example Filters\Sharpen", extra buffer, last 1 -> 41, filled "C:\Program Files\Example Filters\Sharpen"
+    13. CM_SETVARIABLE "InstallPath", extra "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%", last 1 -> 1
+  message boxes: none
+end event -> 0
+  host calls: none
+  message boxes: none
+)";
+  EXPECT_NE(run.out.find("start event -> 0\n  host calls: none\n"
+                         "  message boxes: none\n" +
+                         runEvent),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("registry calls"), std::string::npos);
+
+  // The same machine and configuration give the same report.
+  EXPECT_EQ(pxhost(kSampleConfig).out, run.out);
+}
+
+TEST_F(PxhostOnSamples, TraceShowsWhyAnEditorWasNotFound) {
+  importSample("near-misses.reg");
+  const ProcessResult run = pxhost(withSampleConfig({"--trace"}));
+  ASSERT_EQ(run.exitCode, 0u) << run.err;
+  const char* const expectedLines[] = {
+      R"(  registry calls: 20)",
+      R"(    1. RegOpenKeyExA [HKLM] "Software\Adobe\Photoshop" -> 0 ERROR_SUCCESS)",
+      // Data too long for the plug-in's 512-byte buffer.
+      R"(    4. RegQueryValueExA [HKLM\Software\Adobe\Photoshop\10.0] "PluginPath" -> 234 ERROR_MORE_DATA, the data needs 548 bytes)",
+      R"(    8. RegQueryValueExA [HKLM\Software\Adobe\Photoshop\6.0] "PluginPath" -> 0 ERROR_SUCCESS, 46 bytes "C:\Program Files\Adobe\Photoshop 6.0\Plug-Ins")",
+      R"(    10. RegEnumKeyExA [HKLM\Software\Adobe\Photoshop] index 2 -> 259 ERROR_NO_MORE_ITEMS)",
+      // A version key in other letter case: listed, never opened.
+      R"(    13. RegEnumKeyExA [HKCU\Software\JASC] index 0 -> 0 ERROR_SUCCESS, "paint shop pro 7")",
+      R"(    14. RegEnumKeyExA [HKCU\Software\JASC] index 1 -> 0 ERROR_SUCCESS, "Paint Shop Pro 8")",
+      // The folder recorded under another value name.
+      R"(    16. RegQueryValueExA [HKCU\Software\JASC\Paint Shop Pro 8\ImageProcessingFilter] "Directory1" -> 2 ERROR_FILE_NOT_FOUND)",
+      R"(    20. RegOpenKeyExA [HKCU] "Software\Example Filters\Sharpen" -> 2 ERROR_FILE_NOT_FOUND)",
+  };
+  for (const char* line : expectedLines) {
+    EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
+  }
+  // Photoshop registered only for the current user is never looked at.
+  EXPECT_EQ(run.out.find("[HKCU\\Software\\Adobe"), std::string::npos);
+  // The start and end events read nothing.
+  EXPECT_NE(run.out.find("start event -> 0\n  host calls: none\n"
+                         "  registry calls: none\n"),
+            std::string::npos);
+}
+
+TEST_F(PxhostOnSamples, EachRunEventIsReportedOnItsOwn) {
+  importSample("two-photoshops.reg");
+  const ProcessResult two = pxhost(withSampleConfig({"--runs", "2"}));
+  EXPECT_EQ(two.exitCode, 0u);
+  for (const char* label : {"run event 1 -> 0", "run event 2 -> 0"}) {
+    EXPECT_TRUE(has(two.out, label)) << two.out;
+  }
+  const std::string write = "13. CM_SETVARIABLE \"InstallPath\"";
+  const std::size_t first = two.out.find(write);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(two.out.find(write, first + 1), std::string::npos);
+
+  // No run event: nothing chosen, so the dry run does not pass.
+  const ProcessResult none = pxhost(withSampleConfig({"--runs", "0"}));
+  EXPECT_EQ(none.exitCode, 1u);
+  EXPECT_TRUE(has(none.out, "  InstallPath (not set)"));
+  EXPECT_TRUE(has(none.out,
+                  "result: no run event sent, InstallPath not written (exit "
+                  "status 1)"));
+}
+
+constexpr char kConfigBox[] =
+    R"(       text "There appears to be an error in the Pelorin configuration\nfile used to create this installer.  Please ensure that you\nhave added the InstallPathKey, InstallPathLabel and\nDefaultPath to the \"Config\" ParamGroup of pxPSPlugin,\nand that you have given each of the variables values.\n")";
+
+TEST_F(PxhostOnSamples, AConfigurationBoxIsShownAsTextAndFailsTheRun) {
+  importSample("two-photoshops.reg");
+  const std::vector<std::string> faulty[] = {
+      // A parameter missing: only two given on the command line.
+      {"--param", R"(Config.InstallPathKey=HKCU\Software\Example Filters)",
+       "--param", "Config.InstallPathLabel=InstallDir"},
+      // --param overrides the file; an empty value counts as missing.
+      withSampleConfig({"--param", "Config.DefaultPath="}),
+      // A reference to an empty variable expands to nothing.
+      withSampleConfig(
+          {"--param", "Config.InstallPathLabel=%Label%", "--var", "Label="}),
+  };
+  for (const auto& arguments : faulty) {
+    SCOPED_TRACE(arguments[1]);
+    const ProcessResult run = pxhost(arguments);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_TRUE(has(run.out,
+                    "  message boxes: 1\n"
+                    R"(    1. caption "pxPSPlugin", type 0x0, no owner window)"
+                    "\n" +
+                        std::string(kConfigBox)))
+        << run.out;
+    EXPECT_TRUE(has(run.out, "  InstallPath (not set)"));
+    EXPECT_TRUE(has(
+        run.out, "result: the plug-in showed 1 message box (exit status 1)"));
+  }
+}
+
+// Files written by the tests, in the build tree.
+std::string scratchDir() {
+  static const bool made =
+      CreateDirectoryA(windowsPathFor(PXHOST_SCRATCH_DIR).c_str(), nullptr) ||
+      GetLastError() == ERROR_ALREADY_EXISTS;
+  EXPECT_TRUE(made);
+  return PXHOST_SCRATCH_DIR;
+}
+
+std::string scratchFile(const std::string& name, const std::string& bytes) {
+  const std::string path = scratchDir() + "/" + name;
+  std::ofstream(windowsPathFor(path), std::ios::binary) << bytes;
+  return path;
+}
+
+TEST_F(PxhostOnSamples, IniFilesMayUseCrLfBomCommentsQuotesAndMoreGroups) {
+  importSample("nothing-installed.reg");
+  const std::string ini =
+      scratchFile("windows-style.ini",
+                  "\xEF\xBB\xBF; saved by Notepad\r\n"
+                  "[Other]\r\nDefaultPath=C:\\Wrong\r\n"
+                  "# another comment\r\n"
+                  "[ Config ]\r\n"
+                  "  InstallPathKey = HKLM\\Software\\Example Filters  \r\n"
+                  "InstallPathLabel=Dir\r\n"
+                  "DefaultPath=\" \"\r\n");
+  const ProcessResult run = pxhost({"--config", ini});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  // A quoted blank is a value the plug-in accepts, and the default it gives.
+  EXPECT_TRUE(has(run.out, "  InstallPath = \" \"")) << run.out;
+  EXPECT_TRUE(has(
+      run.out,
+      R"(    2. CM_GETPCPARAM "Config.InstallPathKey", extra buffer, last 1 -> 30, filled "HKLM\Software\Example Filters")"))
+      << run.out;
+}
+
+// A header-only PE32+ DLL image, as a 64-bit build of a plug-in starts.
+std::string x64DllImage() {
+  struct Image {
+    IMAGE_DOS_HEADER dos;
+    IMAGE_NT_HEADERS64 nt;
+  } image{};
+  image.dos.e_magic = IMAGE_DOS_SIGNATURE;
+  image.dos.e_lfanew = offsetof(Image, nt);
+  image.nt.Signature = IMAGE_NT_SIGNATURE;
+  image.nt.FileHeader.Machine = IMAGE_FILE_MACHINE_AMD64;
+  image.nt.FileHeader.SizeOfOptionalHeader = sizeof image.nt.OptionalHeader;
+  image.nt.FileHeader.Characteristics = IMAGE_FILE_EXECUTABLE_IMAGE |
+                                        IMAGE_FILE_LARGE_ADDRESS_AWARE |
+                                        IMAGE_FILE_DLL;
+  IMAGE_OPTIONAL_HEADER64& optional = image.nt.OptionalHeader;
+  optional.Magic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+  optional.ImageBase = 0x180000000ull;
+  optional.SectionAlignment = 0x1000;
+  optional.FileAlignment = 0x200;
+  optional.MajorOperatingSystemVersion = 6;
+  optional.MajorSubsystemVersion = 6;
+  optional.SizeOfImage = 0x1000;
+  optional.SizeOfHeaders = 0x200;
+  optional.Subsystem = IMAGE_SUBSYSTEM_WINDOWS_GUI;
+  optional.NumberOfRvaAndSizes = IMAGE_NUMBEROF_DIRECTORY_ENTRIES;
+  std::string bytes(reinterpret_cast<const char*>(&image), sizeof image);
+  bytes.resize(optional.SizeOfHeaders, '\0');
+  return bytes;
+}
+
+struct BadInput {
+  std::vector<std::string> arguments;
+  std::string message;  // the one line on stderr, after "pxhost: error: "
+};
+
+TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
+  const std::string missing = scratchDir() + "/missing.ini";
+  const std::string noDll = scratchDir() + "/missing.dll";
+  const std::string malformed = scratchFile(
+      "malformed.ini", "[Config]\nInstallPathKey=HKCU\\X\nDefaultPath\n");
+  const std::string unclosed = scratchFile("unclosed.ini", "[Config\n");
+  const std::string unnamed = scratchFile("unnamed.ini", "[Config]\n=x\n");
+  const std::string early = scratchFile("early.ini", "DefaultPath=C:\\\n");
+  const std::string twice = scratchFile(
+      "twice.ini", "[Config]\nDefaultPath=C:\\A\n\nDefaultPath=C:\\B\n");
+  const std::string binary =
+      scratchFile("binary.ini", std::string("[Config]\nA=\0B\n", 13));
+  const std::string x64 = scratchFile("x64.dll", x64DllImage());
+  const std::string noPluginInfo = PXHOST_NO_PLUGIN_INFO_DLL;
+
+  const BadInput cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate' (see pxhost --help)"},
+      {{"stray"},
+       "unexpected argument 'stray' (options start with --; see pxhost "
+       "--help)"},
+      {{"--runs"}, "option --runs needs a value"},
+      {{"--runs", "two"},
+       "--runs 'two': expected a number from 0 to 4294967295 (or 0x0 to "
+       "0xFFFFFFFF)"},
+      {{"--runs", "-1"},
+       "--runs '-1': expected a number from 0 to 4294967295 (or 0x0 to "
+       "0xFFFFFFFF)"},
+      {{"--host-version", "0x100000000"},
+       "--host-version '0x100000000': expected a number from 0 to 4294967295 "
+       "(or 0x0 to 0xFFFFFFFF)"},
+      {{"--trace=yes"}, "option --trace takes no value"},
+      {{"--param", "Config=x"},
+       "--param 'Config=x': expected Group.Name=Value"},
+      {{"--param", "Config.=x"},
+       "--param 'Config.=x': expected Group.Name=Value"},
+      {{"--var", "=x"}, "--var '=x': expected Name=Value"},
+      {{"--config", kConfig, "--config", kConfig},
+       "option --config given twice"},
+      {{"--config", missing}, missing + ": configuration file does not exist"},
+      {{"--config", scratchDir()},
+       scratchDir() + ": is a directory, not a configuration file"},
+      {{"--config", malformed},
+       malformed + ":3: expected [Group] or Name=Value, found 'DefaultPath'"},
+      {{"--config", unclosed}, unclosed + ":1: section header without ']'"},
+      {{"--config", unnamed}, unnamed + ":2: entry without a name before '='"},
+      {{"--config", early},
+       early + ":1: entry 'DefaultPath' comes before any [Group] section"},
+      {{"--config", twice},
+       twice + ":4: DefaultPath is given twice in [Config] (first on line 2)"},
+      {{"--config", binary},
+       binary + ":2: holds a NUL byte (is this a text file?)"},
+      {{"--dll", noDll}, noDll + ": does not exist"},
+      {{"--dll", kConfig}, kConfig + ": is not a Windows DLL (no MZ header)"},
+      {{"--dll", scratchDir()}, scratchDir() + ": is a directory, not a DLL"},
+      {{"--dll", x64}, x64 + ": is a 64-bit (x64) DLL, not a 32-bit DLL"},
+      {{"--dll", PXHOST_EXE}, PXHOST_EXE ": is a Windows program, not a DLL"},
+      {{"--dll", noPluginInfo},
+       noPluginInfo + ": has no export named GetPluginInfo"},
+      {{"--host-version", "0xFFFF"},
+       pxtest::shippedDllPath() +
+           ": refused host version 0xFFFF (GetPluginInfo gave no "
+           "event callback)"},
+  };
+  for (const BadInput& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+    const ProcessResult run = pxhost(c.arguments);
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(run.err, "pxhost: error: " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+
+  // A file that exists but cannot be opened: held without sharing.
+  const std::string locked = scratchFile("locked.ini", "[Config]\n");
+  const HANDLE hold =
+      CreateFileA(windowsPathFor(locked).c_str(), GENERIC_READ, 0, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+  const ProcessResult run = pxhost({"--config", locked});
+  CloseHandle(hold);
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err, "pxhost: error: " + locked +
+                         ": configuration file cannot be read (Permission "
+                         "denied)\n");
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {
+  const ProcessResult run = pxhost({"--help"});
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out.rfind("usage: pxhost [options]\n", 0), 0u);
+  for (const char* option : {"--dll", "--config", "--param", "--var", "--runs",
+                             "--host-version", "--show-boxes", "--trace"}) {
+    EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos)
+        << option;
+  }
+  EXPECT_NE(run.out.find("Exit status: 0"), std::string::npos);
+}
+
+TEST(PxhostUsage, ADllBesidePxhostIsTheDefault) {
+  const std::string dir = scratchDir() + "/beside";
+  CreateDirectoryA(windowsPathFor(dir).c_str(), nullptr);
+  const std::string exe = windowsPathFor(dir + "/pxhost.exe");
+  const std::string dll = windowsPathFor(dir + "/pxPSPlugin.dll");
+  ASSERT_TRUE(
+      CopyFileA(windowsPathFor(PXHOST_EXE).c_str(), exe.c_str(), FALSE));
+  // Not the plug-in, so that the message shows which file was taken.
+  ASSERT_TRUE(CopyFileA(windowsPathFor(PXHOST_NO_PLUGIN_INFO_DLL).c_str(),
+                        dll.c_str(), FALSE));
+  const ProcessResult run = runProcess(exe, {});
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err,
+            "pxhost: error: " + dll + ": has no export named GetPluginInfo\n");
+}
+
+}  // namespace
