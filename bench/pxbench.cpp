@@ -246,9 +246,7 @@ Counts count(pxtest::PluginSession& session, int n, int m) {
 }
 
 std::string versus(std::uint64_t actual, std::uint64_t minimum) {
-  std::string text = std::to_string(actual);
-  if (actual != minimum) text += "(min " + std::to_string(minimum) + ")";
-  return text;
+  return std::to_string(actual) + "/" + std::to_string(minimum);
 }
 
 }  // namespace
@@ -270,7 +268,12 @@ int main(int argc, char** argv) {
       options.repetitions);
   std::printf("%7s %5s %10s %10s %9s %11s %11s\n", "N", "PSP", "run ms",
               "floor ms", "run/flr", "run us/key", "flr us/key");
-  std::vector<std::pair<int, Counts>> allCounts;
+  struct Row {
+    int n;
+    Timing timing;
+    Counts counts;
+  };
+  std::vector<Row> rows;
   for (const int n : options.sizes) {
     const int m = paintShopProCount(n);
     pxtest::RegistryTree tree;
@@ -279,7 +282,7 @@ int main(int argc, char** argv) {
                                   kPreviousValue, "C:\\Default");
     session.plugin.start(session.host);
     const Timing timing = time(session, options.repetitions);
-    allCounts.emplace_back(n, count(session, n, m));
+    rows.push_back({n, timing, count(session, n, m)});
     session.plugin.end();
     const double keys = n + m;
     std::printf("%7d %5d %10.3f %10.3f %9.3f %11.2f %11.2f\n", n, m,
@@ -287,13 +290,13 @@ int main(int argc, char** argv) {
                 timing.run * 1e6 / keys, timing.floor * 1e6 / keys);
   }
 
-  std::printf(
-      "\nCalls and heap per run (min: the least the algorithms make)\n");
-  std::printf("%7s %8s %8s %8s %8s %10s %10s %11s %10s\n", "N", "opens",
+  std::printf("\nCalls and heap per run (registry calls: run/minimum)\n");
+  std::printf("%7s %11s %11s %11s %11s %10s %8s %11s %8s\n", "N", "opens",
               "enums", "queries", "closes", "host calls", "allocs",
               "allocs/cand", "peak KB");
   bool allMinimal = true;
-  for (const auto& [n, c] : allCounts) {
+  for (const Row& row : rows) {
+    const Counts& c = row.counts;
     std::string cells[4];
     for (int f = 0; f < 4; ++f) {
       cells[f] = versus(c.registry[f], c.minimum[f]);
@@ -303,7 +306,7 @@ int main(int argc, char** argv) {
     std::snprintf(host, sizeof host, "%zu=%zux2+1%s", c.hostCalls, c.hostReads,
                   c.readsInPairs ? "" : "!");
     allMinimal = allMinimal && c.readsInPairs && c.hostCalls == 13;
-    std::printf("%7d %8s %8s %8s %8s %10s %10llu %11.2f %10.1f\n", n,
+    std::printf("%7d %11s %11s %11s %11s %10s %8llu %11.2f %8.1f\n", row.n,
                 cells[0].c_str(), cells[1].c_str(), cells[2].c_str(),
                 cells[3].c_str(), host,
                 static_cast<unsigned long long>(c.allocations),
@@ -316,7 +319,37 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "\nhost calls: 3 parameters read and expanded (6 reads, each a "
-      "size query and a fill) and one write\n");
+      "host calls: 3 parameters read and expanded (6 reads, each a size "
+      "query and a fill) and one write; candidates: N + PSP + Default + "
+      "PreviousInstall\n");
+
+  // The goals: at most 1.10 times the floor at 1,000 and 10,000 keys, and
+  // per key at 10,000 within 1.3 times per key at 1,000.
+  const auto rowOf = [&rows](int n) -> const Row* {
+    for (const Row& row : rows) {
+      if (row.n == n) return &row;
+    }
+    return nullptr;
+  };
+  std::printf("\nGoals\n");
+  for (const int n : {1000, 10000}) {
+    if (const Row* row = rowOf(n)) {
+      const double ratio = row->timing.run / row->timing.floor;
+      std::printf("  run/floor at N=%d: %.3f (goal <= 1.10) %s\n", n, ratio,
+                  ratio <= 1.10 ? "met" : "MISSED");
+    }
+  }
+  if (const Row* thousand = rowOf(1000)) {
+    if (const Row* tenThousand = rowOf(10000)) {
+      const auto perKey = [](const Row& row) {
+        return row.timing.run / (row.n + paintShopProCount(row.n));
+      };
+      const double growth = perKey(*tenThousand) / perKey(*thousand);
+      std::printf("  run per key, N=10000 / N=1000: %.3f (goal <= 1.30) %s\n",
+                  growth, growth <= 1.30 ? "met" : "MISSED");
+    }
+  }
+  std::printf("  registry and host calls at their minimum: %s\n",
+              allMinimal ? "yes" : "NO");
   return allMinimal ? 0 : 1;
 }
