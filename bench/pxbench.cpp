@@ -30,7 +30,7 @@ constexpr char kPreviousValue[] = "InstallDir";
 
 struct Options {
   std::vector<int> sizes{10, 100, 1000, 10000};
-  int repetitions = 9;
+  int repetitions = 21;
   long dllBytes = -1;
   long gzipBytes = -1;
 };
@@ -163,8 +163,9 @@ double median(std::vector<double> values) {
 }
 
 struct Timing {
-  double run = 0;
-  double floor = 0;
+  double run = 0;    // median
+  double floor = 0;  // median
+  double ratio = 0;  // median of each repetition's run / floor
 };
 
 struct Counts {
@@ -185,7 +186,7 @@ struct Counts {
 Timing time(pxtest::PluginSession& session, int repetitions) {
   floorRun();
   session.plugin.run();
-  std::vector<double> runs, floors;
+  std::vector<double> runs, floors, ratios;
   for (int r = 0; r < repetitions; ++r) {
     const auto run = [&] {
       runs.push_back(secondsOf([&] { session.plugin.run(); }));
@@ -198,9 +199,10 @@ Timing time(pxtest::PluginSession& session, int repetitions) {
       floor();
       run();
     }
+    ratios.push_back(runs.back() / floors.back());
     session.host.clearCalls();
   }
-  return {median(runs), median(floors)};
+  return {median(runs), median(floors), median(ratios)};
 }
 
 Counts count(pxtest::PluginSession& session, int n, int m) {
@@ -264,7 +266,8 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "Timing: medians of %d interleaved repetitions "
-      "(QueryPerformanceCounter)\n",
+      "(QueryPerformanceCounter); run/flr is the median of the "
+      "repetitions' own ratios\n",
       options.repetitions);
   std::printf("%7s %5s %10s %10s %9s %11s %11s\n", "N", "PSP", "run ms",
               "floor ms", "run/flr", "run us/key", "flr us/key");
@@ -286,7 +289,7 @@ int main(int argc, char** argv) {
     session.plugin.end();
     const double keys = n + m;
     std::printf("%7d %5d %10.3f %10.3f %9.3f %11.2f %11.2f\n", n, m,
-                timing.run * 1e3, timing.floor * 1e3, timing.run / timing.floor,
+                timing.run * 1e3, timing.floor * 1e3, timing.ratio,
                 timing.run * 1e6 / keys, timing.floor * 1e6 / keys);
   }
 
@@ -334,7 +337,7 @@ int main(int argc, char** argv) {
   std::printf("\nGoals\n");
   for (const int n : {1000, 10000}) {
     if (const Row* row = rowOf(n)) {
-      const double ratio = row->timing.run / row->timing.floor;
+      const double ratio = row->timing.ratio;
       std::printf("  run/floor at N=%d: %.3f (goal <= 1.10) %s\n", n, ratio,
                   ratio <= 1.10 ? "met" : "MISSED");
     }
