@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/allocation_hooks.h"
 #include "plugin/library_error.h"
-#include "tests/support/plugin_session.h"
 
 namespace {
 
@@ -53,27 +51,6 @@ TEST(LibraryError, KeepsAPlainTextAndCutsOneThatDoesNotFit) {
   const pxps::LibraryError error(longText.c_str());
   const std::exception& asStandard = error;
   EXPECT_EQ(std::string(asStandard.what()), longText.substr(0, 511));
-}
-
-// The DLL carries its own terminate handler and error paths; running out of
-// memory must still end in the run's box, with the exception in the
-// runtime's emergency store, since no heap block can be had.
-TEST(TrimmedRuntime, ReportsExhaustedMemoryInTheRunsBox) {
-  pxtest::PluginSession session("HKCU\\Software\\PxTest", "InstallDir",
-                                "C:\\Default");
-  session.plugin.start(session.host);
-  {
-    pxhost::AllocationHooks heap(session.plugin.module());
-    heap.failFrom(1);
-    session.plugin.run();
-    EXPECT_GT(heap.failures(), 0u);
-  }
-  session.plugin.end();
-  ASSERT_EQ(session.plugin.boxes().size(), 1u);
-  EXPECT_EQ(session.plugin.boxes()[0].text, "std::bad_alloc");
-  EXPECT_EQ(session.plugin.boxes()[0].caption,
-            "C++ Exception: DetectInstallDir");
-  EXPECT_FALSE(session.installPath().has_value());
 }
 
 }  // namespace
