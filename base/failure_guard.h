@@ -18,12 +18,6 @@ void showFailureBox(const char* text, const char* caption) noexcept;
 template <class Body>
 void runGuarded(const char* caption, Body&& body,
                 const char* unknownText = kUnknownExceptionText) noexcept {
-  // The runtime allocates a thread's exception record at its first throw
-  // and ends the process if that fails; asked for here, the record exists
-  // before an out-of-memory failure has to be raised in it. (The query is
-  // declared pure: only a volatile keeps the compiler from dropping it.)
-  volatile int pendingExceptions = std::uncaught_exceptions();
-  static_cast<void>(pendingExceptions);
   try {
     body();
   } catch (const char* text) {
