@@ -3,8 +3,8 @@
 #include <cstring>
 
 namespace __gnu_cxx {
-// libstdc++'s own "%s"/"%zu" formatter, the one that makes the texts of its
-// out-of-range errors; it has no public declaration.
+// The formatter behind the texts of libstdc++'s out-of-range errors; it has
+// no public declaration.
 int __snprintf_lite(char* buffer, std::size_t size, const char* format,
                     std::va_list args);
 }  // namespace __gnu_cxx
@@ -16,8 +16,13 @@ LibraryError::LibraryError(const char* text) noexcept {
   text_[sizeof text_ - 1] = '\0';
 }
 
-LibraryError::LibraryError(const char* format, std::va_list args) noexcept {
-  __gnu_cxx::__snprintf_lite(text_, sizeof text_, format, args);
+const char* LibraryError::what() const noexcept { return text_; }
+
+void raiseLibraryError(const char* text) { throw LibraryError(text); }
+
+void formatLibraryText(char* buffer, std::size_t size, const char* format,
+                       std::va_list args) noexcept {
+  __gnu_cxx::__snprintf_lite(buffer, size, format, args);
 }
 
 }  // namespace pxps
