@@ -20,6 +20,10 @@ class PSPlugDir {
   // before writing any, so self-assignment is harmless.
   PSPlugDir(const PSPlugDir& other);
   PSPlugDir& operator=(const PSPlugDir& other);
+  // Moves hand the texts over uncopied: a growing list and the sort move
+  // records, which would otherwise copy every path at every step.
+  PSPlugDir(PSPlugDir&& other) noexcept = default;
+  PSPlugDir& operator=(PSPlugDir&& other) noexcept = default;
   virtual ~PSPlugDir() = default;
 
   virtual void setName(const std::string& name);

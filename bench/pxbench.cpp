@@ -1,0 +1,358 @@
+// The detection run's cost as an installer's user waits for it: the shipped
+// DLL in the reference host, timed against a loop that makes only the
+// registry calls the run must make, on registry trees of growing size; with
+// the run's registry calls, host calls and heap use counted.
+//
+// pxbench [--dll-bytes=N --gzip-bytes=N] [--repetitions=N] [--sizes=10,100]
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/allocation_hooks.h"
+#include "host/registry_hooks.h"
+#include "tests/support/plugin_session.h"
+#include "tests/support/registry_tree.h"
+
+namespace {
+
+using pxhost::RegistryFunction;
+
+constexpr char kPreviousKey[] = "Software\\PxTest";
+constexpr char kPreviousValue[] = "InstallDir";
+
+struct Options {
+  std::vector<int> sizes{10, 100, 1000, 10000};
+  int repetitions = 21;
+  long dllBytes = -1;
+  long gzipBytes = -1;
+};
+
+Options parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto valueOf = [&arg](const char* name) -> const char* {
+      const std::size_t length = std::strlen(name);
+      return arg.compare(0, length, name) == 0 ? arg.c_str() + length : nullptr;
+    };
+    if (const char* v = valueOf("--dll-bytes=")) {
+      options.dllBytes = std::atol(v);
+    } else if (const char* v = valueOf("--gzip-bytes=")) {
+      options.gzipBytes = std::atol(v);
+    } else if (const char* v = valueOf("--repetitions=")) {
+      options.repetitions = std::max(1, std::atoi(v));
+    } else if (const char* v = valueOf("--sizes=")) {
+      options.sizes.clear();
+      for (const char* p = v; *p;) {
+        options.sizes.push_back(std::atoi(p));
+        p = std::strchr(p, ',');
+        if (!p) break;
+        ++p;
+      }
+    } else {
+      std::fprintf(stderr, "pxbench: unknown argument %s\n", arg.c_str());
+      std::exit(2);
+    }
+  }
+  return options;
+}
+
+// The number of Paint Shop Pro versions registered beside n Photoshop ones.
+int paintShopProCount(int photoshopCount) {
+  return std::max(1, photoshopCount / 10);
+}
+
+// n Photoshop versions in an order the registry's name order does not sort
+// numerically, m Paint Shop Pro versions, one foreign JASC key and an
+// earlier installation.
+void fillTree(pxtest::RegistryTree& tree, int n, int m) {
+  for (int i = 0; i < n; ++i) {
+    const std::string version =
+        std::to_string(i % 97 + 1) + "." + std::to_string(i);
+    tree.addPhotoshop(version, "C:\\Program Files\\Adobe\\Photoshop " +
+                                   version + "\\Plug-Ins");
+  }
+  for (int i = 0; i < m; ++i) {
+    tree.addPaintShopPro("Paint Shop Pro " + std::to_string(i % 13 + 5) + "." +
+                             std::to_string(i),
+                         "C:\\Program Files\\Jasc Software Inc\\Paint Shop Pro "
+                         "Filters " +
+                             std::to_string(i));
+  }
+  tree.addKey(HKEY_CURRENT_USER, "Software\\JASC\\Some Other Product");
+  tree.setString(HKEY_CURRENT_USER, kPreviousKey, kPreviousValue,
+                 "C:\\Program Files\\Earlier");
+}
+
+// Enumerates parent's sub-keys and, for those that count, opens the value's
+// key and reads the value: what discovery cannot do without.
+void floorEnumeration(HKEY root, const char* path,
+                      bool (*counts)(const char* name), const char* subPath,
+                      const char* value) {
+  HKEY parent = nullptr;
+  if (RegOpenKeyExA(root, path, 0, KEY_READ, &parent) != ERROR_SUCCESS) return;
+  char name[512];
+  BYTE data[512];
+  for (DWORD index = 0;; ++index) {
+    DWORD nameSize = sizeof name;
+    if (RegEnumKeyExA(parent, index, name, &nameSize, nullptr, nullptr, nullptr,
+                      nullptr) != ERROR_SUCCESS) {
+      break;
+    }
+    if (!counts(name)) continue;
+    char keyPath[600];
+    std::snprintf(keyPath, sizeof keyPath, "%s%s", name, subPath);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(parent, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+      continue;
+    }
+    DWORD dataSize = sizeof data;
+    RegQueryValueExA(key, value, nullptr, nullptr, data, &dataSize);
+    RegCloseKey(key);
+  }
+  RegCloseKey(parent);
+}
+
+void floorRun() {
+  floorEnumeration(
+      HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop",
+      [](const char*) { return true; }, "", "PluginPath");
+  floorEnumeration(
+      HKEY_CURRENT_USER, "Software\\JASC",
+      [](const char* name) {
+        return std::strlen(name) >= 16 &&
+               std::strncmp(name, "Paint Shop Pro", 14) == 0;
+      },
+      "\\ImageProcessingFilter", "Directory1");
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kPreviousKey, 0, KEY_READ, &key) ==
+      ERROR_SUCCESS) {
+    BYTE data[512];
+    DWORD dataSize = sizeof data;
+    RegQueryValueExA(key, kPreviousValue, nullptr, nullptr, data, &dataSize);
+    RegCloseKey(key);
+  }
+}
+
+double secondsOf(const std::function<void()>& work) {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER begin, end;
+  QueryPerformanceCounter(&begin);
+  work();
+  QueryPerformanceCounter(&end);
+  return static_cast<double>(end.QuadPart - begin.QuadPart) / frequency;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle]
+                           : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Timing {
+  double run = 0;    // median
+  double floor = 0;  // median
+  double ratio = 0;  // median of each repetition's run / floor
+};
+
+struct Counts {
+  std::uint64_t registry[4] = {};
+  std::uint64_t minimum[4] = {};
+  std::size_t hostCalls = 0;
+  std::size_t hostReads = 0;
+  bool readsInPairs = true;
+  std::uint64_t allocations = 0;
+  std::size_t peakBytes = 0;
+  std::size_t candidates = 0;
+  std::size_t boxes = 0;
+  std::string installPath;
+};
+
+// Floor and run alternate, and swap places every repetition, so that drift
+// of the machine falls on both alike.
+Timing time(pxtest::PluginSession& session, int repetitions) {
+  floorRun();
+  session.plugin.run();
+  std::vector<double> runs, floors, ratios;
+  for (int r = 0; r < repetitions; ++r) {
+    const auto run = [&] {
+      runs.push_back(secondsOf([&] { session.plugin.run(); }));
+    };
+    const auto floor = [&] { floors.push_back(secondsOf(floorRun)); };
+    if (r % 2) {
+      run();
+      floor();
+    } else {
+      floor();
+      run();
+    }
+    ratios.push_back(runs.back() / floors.back());
+    session.host.clearCalls();
+  }
+  return {median(runs), median(floors), median(ratios)};
+}
+
+Counts count(pxtest::PluginSession& session, int n, int m) {
+  Counts counts;
+  // Photoshop: open, n+1 enumerations, n opens and queries, n+1 closes; the
+  // same for JASC with m versions; the earlier installation: open, query,
+  // close.
+  counts.minimum[static_cast<int>(RegistryFunction::kOpenKey)] = n + m + 3;
+  counts.minimum[static_cast<int>(RegistryFunction::kEnumKey)] =
+      (n + 1) + (m + 1 + 1);  // the foreign JASC key is enumerated too
+  counts.minimum[static_cast<int>(RegistryFunction::kQueryValue)] = n + m + 1;
+  counts.minimum[static_cast<int>(RegistryFunction::kCloseKey)] = n + m + 3;
+  counts.candidates = static_cast<std::size_t>(n + m + 2);
+
+  session.host.clearCalls();
+  session.plugin.clearBoxes();
+  {
+    pxhost::RegistryHooks registry(session.plugin.module());
+    registry.setLogging(false);
+    pxhost::AllocationHooks heap(session.plugin.module());
+    session.plugin.run();
+    for (int f = 0; f < 4; ++f) {
+      counts.registry[f] = registry.count(static_cast<RegistryFunction>(f));
+    }
+    counts.allocations = heap.attempts();
+    counts.peakBytes = heap.peakBytes();
+  }
+  const auto& calls = session.host.calls();
+  counts.hostCalls = calls.size();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].message == pxps::kSetVariableMessage) continue;
+    ++counts.hostReads;
+    // A read is a size query (no buffer) answered by one fill call.
+    const bool pairs = i + 1 < calls.size() && calls[i].extra == 0 &&
+                       calls[i + 1].message == calls[i].message &&
+                       calls[i + 1].extra != 0;
+    counts.readsInPairs = counts.readsInPairs && pairs;
+    ++i;
+  }
+  counts.boxes = session.plugin.boxes().size();
+  counts.installPath = session.installPath().value_or("(not set)");
+  return counts;
+}
+
+std::string versus(std::uint64_t actual, std::uint64_t minimum) {
+  return std::to_string(actual) + "/" + std::to_string(minimum);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+  if (options.dllBytes >= 0) {
+    std::printf(
+        "pxPSPlugin.dll: %ld bytes (%.1f KB), gzip -9: %ld bytes "
+        "(%.1f KB)\n\n",
+        options.dllBytes, options.dllBytes / 1024.0, options.gzipBytes,
+        options.gzipBytes / 1024.0);
+  }
+  std::printf(
+      "Timing: medians of %d interleaved repetitions "
+      "(QueryPerformanceCounter); run/flr is the median of the "
+      "repetitions' own ratios\n",
+      options.repetitions);
+  std::printf("%7s %5s %10s %10s %9s %11s %11s\n", "N", "PSP", "run ms",
+              "floor ms", "run/flr", "run us/key", "flr us/key");
+  struct Row {
+    int n;
+    Timing timing;
+    Counts counts;
+  };
+  std::vector<Row> rows;
+  for (const int n : options.sizes) {
+    const int m = paintShopProCount(n);
+    pxtest::RegistryTree tree;
+    fillTree(tree, n, m);
+    pxtest::PluginSession session(std::string("HKCU\\") + kPreviousKey,
+                                  kPreviousValue, "C:\\Default");
+    session.plugin.start(session.host);
+    const Timing timing = time(session, options.repetitions);
+    rows.push_back({n, timing, count(session, n, m)});
+    session.plugin.end();
+    const double keys = n + m;
+    std::printf("%7d %5d %10.3f %10.3f %9.3f %11.2f %11.2f\n", n, m,
+                timing.run * 1e3, timing.floor * 1e3, timing.ratio,
+                timing.run * 1e6 / keys, timing.floor * 1e6 / keys);
+  }
+
+  std::printf("\nCalls and heap per run (registry calls: run/minimum)\n");
+  std::printf("%7s %11s %11s %11s %11s %10s %8s %11s %8s\n", "N", "opens",
+              "enums", "queries", "closes", "host calls", "allocs",
+              "allocs/cand", "peak KB");
+  bool allMinimal = true;
+  for (const Row& row : rows) {
+    const Counts& c = row.counts;
+    std::string cells[4];
+    for (int f = 0; f < 4; ++f) {
+      cells[f] = versus(c.registry[f], c.minimum[f]);
+      allMinimal = allMinimal && c.registry[f] == c.minimum[f];
+    }
+    char host[32];
+    std::snprintf(host, sizeof host, "%zu=%zux2+1%s", c.hostCalls, c.hostReads,
+                  c.readsInPairs ? "" : "!");
+    allMinimal = allMinimal && c.readsInPairs && c.hostCalls == 13;
+    std::printf("%7d %11s %11s %11s %11s %10s %8llu %11.2f %8.1f\n", row.n,
+                cells[0].c_str(), cells[1].c_str(), cells[2].c_str(),
+                cells[3].c_str(), host,
+                static_cast<unsigned long long>(c.allocations),
+                static_cast<double>(c.allocations) / c.candidates,
+                c.peakBytes / 1024.0);
+    if (c.boxes != 0 || c.installPath != "C:\\Program Files\\Earlier") {
+      std::printf("        unexpected outcome: %zu boxes, InstallPath %s\n",
+                  c.boxes, c.installPath.c_str());
+      allMinimal = false;
+    }
+  }
+  std::printf(
+      "host calls: 3 parameters read and expanded (6 reads, each a size "
+      "query and a fill) and one write; candidates: N + PSP + Default + "
+      "PreviousInstall\n");
+
+  // The goals: at most 1.10 times the floor at 1,000 and 10,000 keys, and
+  // per key at 10,000 within 1.3 times per key at 1,000.
+  const auto rowOf = [&rows](int n) -> const Row* {
+    for (const Row& row : rows) {
+      if (row.n == n) return &row;
+    }
+    return nullptr;
+  };
+  std::printf("\nGoals\n");
+  for (const int n : {1000, 10000}) {
+    if (const Row* row = rowOf(n)) {
+      const double ratio = row->timing.ratio;
+      std::printf("  run/floor at N=%d: %.3f (goal <= 1.10) %s\n", n, ratio,
+                  ratio <= 1.10 ? "met" : "MISSED");
+    }
+  }
+  if (const Row* thousand = rowOf(1000)) {
+    if (const Row* tenThousand = rowOf(10000)) {
+      const auto perKey = [](const Row& row) {
+        return row.timing.run / (row.n + paintShopProCount(row.n));
+      };
+      const double growth = perKey(*tenThousand) / perKey(*thousand);
+      std::printf("  run per key, N=10000 / N=1000: %.3f (goal <= 1.30) %s\n",
+                  growth, growth <= 1.30 ? "met" : "MISSED");
+    }
+  }
+  std::printf("  registry and host calls at their minimum: %s\n",
+              allMinimal ? "yes" : "NO");
+  return allMinimal ? 0 : 1;
+}
