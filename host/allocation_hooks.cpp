@@ -1,11 +1,17 @@
 #include "host/allocation_hooks.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace pxhost {
 namespace {
 
 AllocationHooks* activeHooks = nullptr;
+
+constexpr std::size_t kGuardSize = 16;
+constexpr unsigned char kGuardByte = 0xFD;
 
 }  // namespace
 
@@ -18,8 +24,8 @@ AllocationHooks::AllocationHooks(HMODULE module, const char* runtimeDll) {
       {"free", reinterpret_cast<void*>(&hookedFree)},
   };
   for (const auto& [name, replacement] : hooks) {
-    redirects_.push_back(
-        std::make_unique<ImportRedirect>(module, runtimeDll, name, replacement));
+    redirects_.push_back(std::make_unique<ImportRedirect>(module, runtimeDll,
+                                                          name, replacement));
   }
 }
 
@@ -33,32 +39,72 @@ void AllocationHooks::resetCounters() {
   peakBytes_ = liveBytes_;
 }
 
+std::optional<std::size_t> AllocationHooks::blockSize(const void* block) const {
+  const auto found = live_.find(const_cast<void*>(block));
+  if (found == live_.end()) return std::nullopt;
+  return found->second.size;
+}
+
+std::size_t AllocationHooks::guardViolations() {
+  for (auto& [block, info] : live_) verifyGuard(block, info);
+  return guardViolations_;
+}
+
 bool AllocationHooks::nextAttemptFails() {
   ++attempts_;
-  const bool fails = failFirst_ != 0 && attempts_ >= failFirst_ &&
-                     attempts_ <= failLast_;
+  const bool fails =
+      failFirst_ != 0 && attempts_ >= failFirst_ && attempts_ <= failLast_;
   if (fails) ++failures_;
   return fails;
 }
 
+// A size so large that the guards do not fit asks for everything, which the
+// runtime refuses like the size itself.
+std::size_t AllocationHooks::allocationSize(std::size_t size) const {
+  if (!guards_) return size;
+  if (size > std::numeric_limits<std::size_t>::max() - kGuardSize) {
+    return std::numeric_limits<std::size_t>::max();
+  }
+  return size + kGuardSize;
+}
+
 void AllocationHooks::track(void* block, std::size_t size) {
-  live_[block] = size;
+  live_[block] = Block{size, guards_};
+  if (guards_)
+    std::memset(static_cast<char*>(block) + size, kGuardByte, kGuardSize);
   liveBytes_ += size;
   if (liveBytes_ > peakBytes_) peakBytes_ = liveBytes_;
 }
 
-void AllocationHooks::untrack(void* block) {
+// An overwritten guard is counted once; the block is not watched after that.
+void AllocationHooks::verifyGuard(void* block, Block& info) {
+  if (!info.guarded) return;
+  const auto* guard = static_cast<const unsigned char*>(block) + info.size;
+  if (std::any_of(guard, guard + kGuardSize,
+                  [](unsigned char byte) { return byte != kGuardByte; })) {
+    ++guardViolations_;
+    info.guarded = false;
+  }
+}
+
+void AllocationHooks::forget(void* block) {
   // Blocks from before the hooks (the runtime's start-up) are not counted.
   const auto found = live_.find(block);
   if (found == live_.end()) return;
-  liveBytes_ -= found->second;
+  liveBytes_ -= found->second.size;
   live_.erase(found);
+}
+
+void AllocationHooks::untrack(void* block) {
+  const auto found = live_.find(block);
+  if (found != live_.end()) verifyGuard(block, found->second);
+  forget(block);
 }
 
 // The host's own C runtime serves the module: both are msvcrt, one heap.
 void* __cdecl AllocationHooks::hookedMalloc(std::size_t size) {
   if (activeHooks->nextAttemptFails()) return nullptr;
-  void* block = std::malloc(size);
+  void* block = std::malloc(activeHooks->allocationSize(size));
   if (block) activeHooks->track(block, size);
   return block;
 }
@@ -66,8 +112,12 @@ void* __cdecl AllocationHooks::hookedMalloc(std::size_t size) {
 void* __cdecl AllocationHooks::hookedCalloc(std::size_t count,
                                             std::size_t size) {
   if (activeHooks->nextAttemptFails()) return nullptr;
-  void* block = std::calloc(count, size);
-  if (block) activeHooks->track(block, count * size);
+  if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) {
+    return nullptr;  // the product does not fit: the runtime refuses it too
+  }
+  const std::size_t total = count * size;
+  void* block = std::calloc(activeHooks->allocationSize(total), 1);
+  if (block) activeHooks->track(block, total);
   return block;
 }
 
@@ -78,9 +128,14 @@ void* __cdecl AllocationHooks::hookedRealloc(void* block, std::size_t size) {
     return nullptr;
   }
   if (activeHooks->nextAttemptFails()) return nullptr;
-  void* moved = std::realloc(block, size);
+  // The old guard is checked while it is still there to be read.
+  const auto found = activeHooks->live_.find(block);
+  if (found != activeHooks->live_.end()) {
+    activeHooks->verifyGuard(block, found->second);
+  }
+  void* moved = std::realloc(block, activeHooks->allocationSize(size));
   if (moved) {
-    activeHooks->untrack(block);
+    activeHooks->forget(block);
     activeHooks->track(moved, size);
   }
   return moved;

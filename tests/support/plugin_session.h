@@ -11,6 +11,16 @@
 
 namespace pxtest {
 
+// The three "Config" parameters, as an installer project would give them.
+inline void configure(pxhost::ReferenceHost& host,
+                      const std::string& installPathKey,
+                      const std::string& installPathLabel,
+                      const std::string& defaultPath) {
+  host.setParameter("Config", "InstallPathKey", installPathKey);
+  host.setParameter("Config", "InstallPathLabel", installPathLabel);
+  host.setParameter("Config", "DefaultPath", defaultPath);
+}
+
 struct PluginSession {
   PluginSession() = default;
   PluginSession(const std::string& installPathKey,
@@ -22,9 +32,7 @@ struct PluginSession {
   void configure(const std::string& installPathKey,
                  const std::string& installPathLabel,
                  const std::string& defaultPath) {
-    host.setParameter("Config", "InstallPathKey", installPathKey);
-    host.setParameter("Config", "InstallPathLabel", installPathLabel);
-    host.setParameter("Config", "DefaultPath", defaultPath);
+    pxtest::configure(host, installPathKey, installPathLabel, defaultPath);
   }
 
   // Start, one run, end: the installer's usual sequence.

@@ -49,10 +49,9 @@ void RegistryTree::setValue(HKEY root, const std::string& path,
   check(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
                         &key, nullptr),
         "creating " + path);
-  const LONG result =
-      RegSetValueExA(key, name.c_str(), 0, type,
-                     reinterpret_cast<const BYTE*>(bytes.data()),
-                     static_cast<DWORD>(bytes.size()));
+  const LONG result = RegSetValueExA(
+      key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+      static_cast<DWORD>(bytes.size()));
   RegCloseKey(key);
   check(result, "setting " + path + "\\" + name);
 }
