@@ -15,9 +15,8 @@ void showFailureBox(const char* text, const char* caption) noexcept;
 
 // The runtime makes a thread's exception state on the thread's first raise
 // and ends the process if memory has run out by then, which is when raises
-// happen. Making it while memory is still there (when the module is loaded,
-// when a thread starts, when a routine is entered) keeps every failure
-// reportable. Cheap once made.
+// happen. Making it as the thread first enters the module, while memory is
+// still there, keeps every later failure reportable. Cheap once made.
 void prepareThreadForFailures() noexcept;
 
 // Runs body; a raised plain text, a standard exception or anything else ends

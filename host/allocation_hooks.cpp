@@ -87,18 +87,17 @@ void AllocationHooks::verifyGuard(void* block, Block& info) {
   }
 }
 
-void AllocationHooks::forget(void* block) {
-  // Blocks from before the hooks (the runtime's start-up) are not counted.
-  const auto found = live_.find(block);
-  if (found == live_.end()) return;
+void AllocationHooks::forget(LiveBlocks::iterator found) {
   liveBytes_ -= found->second.size;
   live_.erase(found);
 }
 
+// Blocks from before the hooks (the runtime's start-up) are not counted.
 void AllocationHooks::untrack(void* block) {
   const auto found = live_.find(block);
-  if (found != live_.end()) verifyGuard(block, found->second);
-  forget(block);
+  if (found == live_.end()) return;
+  verifyGuard(block, found->second);
+  forget(found);
 }
 
 // The host's own C runtime serves the module: both are msvcrt, one heap.
@@ -128,15 +127,15 @@ void* __cdecl AllocationHooks::hookedRealloc(void* block, std::size_t size) {
     return nullptr;
   }
   if (activeHooks->nextAttemptFails()) return nullptr;
+  AllocationHooks& hooks = *activeHooks;
   // The old guard is checked while it is still there to be read.
-  const auto found = activeHooks->live_.find(block);
-  if (found != activeHooks->live_.end()) {
-    activeHooks->verifyGuard(block, found->second);
-  }
-  void* moved = std::realloc(block, activeHooks->allocationSize(size));
+  const auto found = hooks.live_.find(block);
+  const bool tracked = found != hooks.live_.end();
+  if (tracked) hooks.verifyGuard(block, found->second);
+  void* moved = std::realloc(block, hooks.allocationSize(size));
   if (moved) {
-    activeHooks->forget(block);
-    activeHooks->track(moved, size);
+    if (tracked) hooks.forget(found);
+    hooks.track(moved, size);
   }
   return moved;
 }

@@ -64,7 +64,8 @@ class AllocationHooks {
   std::size_t allocationSize(std::size_t size) const;
   void track(void* block, std::size_t size);
   void verifyGuard(void* block, Block& info);
-  void forget(void* block);
+  using LiveBlocks = std::unordered_map<void*, Block>;
+  void forget(LiveBlocks::iterator found);
   void untrack(void* block);
 
   std::uint64_t attempts_ = 0;
@@ -73,7 +74,7 @@ class AllocationHooks {
   std::uint64_t failLast_ = 0;
   bool guards_ = false;
   std::size_t guardViolations_ = 0;
-  std::unordered_map<void*, Block> live_;
+  LiveBlocks live_;
   std::size_t liveBytes_ = 0;
   std::size_t peakBytes_ = 0;
   std::vector<std::unique_ptr<ImportRedirect>> redirects_;

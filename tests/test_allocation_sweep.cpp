@@ -173,7 +173,9 @@ TEST_P(AllocationSweep, EveryAllocationFailedAloneAndFromThereOn) {
   for (const auto& write : baseline.writes) {
     ASSERT_EQ(write.value, GetParam().winner);
   }
-  if (GetParam().winner) ASSERT_FALSE(baseline.writes.empty());
+  if (GetParam().winner) {
+    ASSERT_FALSE(baseline.writes.empty());
+  }
 
   const std::uint64_t allocations = baseline.allocations;
   std::size_t cases = 0;
