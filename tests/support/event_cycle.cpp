@@ -8,12 +8,12 @@ namespace pxtest {
 
 CycleRecord runCycle(
     WatchedPlugin& watched, const std::vector<Step>& steps,
-    const std::function<void(pxhost::ReferenceHost&)>& configure) {
+    const std::function<void(pxhost::ReferenceHost&)>& configure,
+    const pxhost::ReferenceHost::Override& misbehave) {
   CycleRecord record;
   pxhost::ReferenceHost host;
   configure(host);
-  // Each write is noted with the boxes shown before it; the host still
-  // answers the call itself.
+  // Each write is noted with the boxes shown before it.
   host.setOverride([&](const char* message, void* data,
                        void* extra) -> std::optional<std::uint32_t> {
     if (std::strcmp(message, pxps::kSetVariableMessage) == 0 &&
@@ -22,7 +22,7 @@ CycleRecord runCycle(
                                record.runs.size() - 1,
                                watched.plugin.boxes().size()});
     }
-    return std::nullopt;
+    return misbehave ? misbehave(message, data, extra) : std::nullopt;
   });
 
   watched.plugin.clearBoxes();

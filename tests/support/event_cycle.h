@@ -38,10 +38,12 @@ struct CycleRecord {
   std::size_t keysLeft = 0;    // keys open after the cycle
 };
 
-// Sends the steps to the plug-in with a fresh host that configure prepares;
-// the heap's failure setting is the caller's, the counters start afresh.
+// Sends the steps to the plug-in with a fresh host that configure prepares
+// and that lets misbehave answer first (see ReferenceHost::setOverride); the
+// heap's failure setting is the caller's, the counters start afresh.
 CycleRecord runCycle(
     WatchedPlugin& watched, const std::vector<Step>& steps,
-    const std::function<void(pxhost::ReferenceHost&)>& configure);
+    const std::function<void(pxhost::ReferenceHost&)>& configure,
+    const pxhost::ReferenceHost::Override& misbehave = nullptr);
 
 }  // namespace pxtest
