@@ -41,7 +41,7 @@ bool isOutOfMemoryBox(const CapturedBox& box) {
 
 struct Scenario {
   const char* name;
-  bool previousInstall;
+  void (*prepare)(pxtest::RegistryTree&);
   void (*configure)(ReferenceHost&);
   std::vector<Step> steps;
   const char* winner;  // what every write must be, unless a box said why not
@@ -51,35 +51,43 @@ void PrintTo(const Scenario& scenario, std::ostream* out) {
   *out << scenario.name;
 }
 
+void editorsAndPreviousInstall(pxtest::RegistryTree& registry) {
+  pxtest::addEditors(registry);
+  pxtest::addPreviousInstall(registry);
+}
+
 const Scenario kScenarios[] = {
     {"editors and an earlier installation",
-     true,
+     editorsAndPreviousInstall,
      pxtest::configureForRichRegistry,
      {Step::kStart, Step::kRun, Step::kEnd},
      pxtest::kPreviousInstallWinner},
     {"faulty configuration",
-     true,
+     editorsAndPreviousInstall,
      pxtest::configureFaultily,
      {Step::kStart, Step::kRun, Step::kEnd},
      nullptr},
     {"run before start",
-     true,
+     editorsAndPreviousInstall,
      pxtest::configureForRichRegistry,
      {Step::kRun},
      nullptr},
     {"start, three runs, end",
-     false,
+     pxtest::addEditors,
      pxtest::configureForRichRegistry,
      {Step::kStart, Step::kRun, Step::kRun, Step::kRun, Step::kEnd},
      pxtest::kEditorsWinner},
+    // Beyond the length that the sort handles by insertion alone.
+    {"twenty-one candidates of one version",
+     pxtest::addManyOfOneVersion,
+     pxtest::configureForRichRegistry,
+     {Step::kStart, Step::kRun, Step::kEnd},
+     pxtest::kManyOfOneVersionWinner},
 };
 
 class AllocationSweep : public ::testing::TestWithParam<Scenario> {
  protected:
-  void SetUp() override {
-    pxtest::addEditors(registry_);
-    if (GetParam().previousInstall) pxtest::addPreviousInstall(registry_);
-  }
+  void SetUp() override { GetParam().prepare(registry_); }
 
   CycleRecord cycle() {
     return pxtest::runCycle(watched_, GetParam().steps, GetParam().configure);

@@ -30,6 +30,18 @@ void addPreviousInstall(RegistryTree& registry) {
                      kPreviousInstallWinner);
 }
 
+void addManyOfOneVersion(RegistryTree& registry) {
+  for (int i = 1; i <= 12; ++i) {
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    registry.addPhotoshop("7.0 r" + number,
+                          "C:\\Sevens\\PS " + std::to_string(i));
+    if (i <= 8) {
+      registry.addPaintShopPro("Paint Shop Pro 7 r" + number,
+                               "C:\\Sevens\\PSP " + std::to_string(i));
+    }
+  }
+}
+
 void configureForRichRegistry(pxhost::ReferenceHost& host) {
   configure(host, std::string("HKCU\\") + kPreviousKey, kPreviousLabel,
             kRichDefaultPath);

@@ -12,6 +12,8 @@ namespace pxtest {
 
 void addEditors(RegistryTree& registry);
 void addPreviousInstall(RegistryTree& registry);
+// Twelve Photoshop and eight Paint Shop Pro folders, all of version 7.
+void addManyOfOneVersion(RegistryTree& registry);
 
 // The configuration that reads the earlier installation's record.
 void configureForRichRegistry(pxhost::ReferenceHost& host);
@@ -21,6 +23,9 @@ void configureFaultily(pxhost::ReferenceHost& host);
 inline constexpr char kRichDefaultPath[] = "C:\\Program Files\\Plugins";
 inline constexpr char kEditorsWinner[] =
     "C:\\Program Files\\PSP 9\\Filters\\%ProductName%";
+// The Photoshop folder enumerated last.
+inline constexpr char kManyOfOneVersionWinner[] =
+    "C:\\Sevens\\PS 12\\%ProductName%";
 inline constexpr char kPreviousInstallWinner[] =
     "C:\\Program Files\\Earlier Install";
 
