@@ -20,8 +20,7 @@ using GetPluginInfoFunction = void(WINAPI*)(void*);
 class PluginInfoRecord : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ =
-        LoadLibraryA(pxhost::windowsPathFor(pxtest::shippedDllPath()).c_str());
+    module_ = LoadLibraryA(pxhost::windowsPathFor(pxtest::shippedDllPath()).c_str());
     ASSERT_NE(module_, nullptr);
     getPluginInfo_ = reinterpret_cast<GetPluginInfoFunction>(
         GetProcAddress(module_, "GetPluginInfo"));
@@ -58,9 +57,8 @@ TEST_F(PluginInfoRecord, FillsEveryFieldOfAnAcceptedRecord) {
   EXPECT_STREQ(reinterpret_cast<const char*>(&bytes[273]), "Pelorin PSPlugin");
   EXPECT_EQ(bytes[534], 0);
   EXPECT_EQ(slice(bytes, 535, 4), (std::vector<std::uint8_t>{0, 0, 1, 0}));
-  EXPECT_STREQ(
-      reinterpret_cast<const char*>(&bytes[800]),
-      "Detects plugin directories of Photoshop compatible applications.");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&bytes[800]),
+               "Detects plugin directories of Photoshop compatible applications.");
   std::uint32_t handler = 0;
   std::memcpy(&handler, &bytes[5158], 4);
   EXPECT_NE(handler, 0u);

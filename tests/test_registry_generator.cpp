@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 
 #include "tests/support/event_cycle.h"
@@ -37,6 +38,8 @@ TEST(GeneratedRegistries, InstallPathAgreesWithTheOracle) {
   pxtest::WatchedPlugin watched;
   std::mt19937 caseSeeds(seed);
   std::uint32_t run = 0;
+  std::map<std::string, unsigned> chosen;
+  unsigned longLists = 0;
   for (; run < cases && !HasFailure(); ++run) {
     const pxtest::GeneratedRegistry generated =
         pxtest::generateRegistry(caseSeeds());
@@ -44,7 +47,10 @@ TEST(GeneratedRegistries, InstallPathAgreesWithTheOracle) {
                  pxtest::describe(generated));
     pxtest::RegistryTree tree;
     pxtest::writeRegistry(generated, tree);
-    const std::string expected = pxtest::expectedInstallPath(generated);
+    const pxtest::OracleAnswer expected =
+        pxtest::expectedInstallPath(generated);
+    ++chosen[expected.chosen];
+    if (expected.candidates > 16) ++longLists;
 
     const pxtest::CycleRecord record = pxtest::runCycle(
         watched, {pxtest::Step::kStart, pxtest::Step::kRun, pxtest::Step::kEnd},
@@ -56,10 +62,17 @@ TEST(GeneratedRegistries, InstallPathAgreesWithTheOracle) {
     EXPECT_EQ(record.keysLeft, 0u);
     EXPECT_EQ(record.blocksLeft, 0u);
     ASSERT_EQ(record.writes.size(), 1u);
-    EXPECT_EQ(record.writes[0].value, expected);
+    EXPECT_EQ(record.writes[0].value, expected.installPath);
   }
   EXPECT_EQ(watched.heap.guardViolations(), 0u);
-  std::printf("registry generator: %u cases run\n", run);
+  std::string tally;
+  for (const auto& [kind, count] : chosen) {
+    tally += ", " + std::to_string(count) + " won by " + kind;
+  }
+  std::printf(
+      "registry generator: %u cases run%s; %u with more than 16 "
+      "candidates\n",
+      run, tally.c_str(), longLists);
 }
 
 }  // namespace

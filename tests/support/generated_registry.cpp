@@ -23,55 +23,20 @@ class Dice {
 };
 
 // Version texts as the standard conversion would and would not read them.
-const char* const kVersionTexts[] = {"7.0",
-                                     "8.0",
-                                     "5.5",
-                                     "10",
-                                     "10.0",
-                                     "9.5",
-                                     "7",
-                                     "007",
-                                     "+3",
-                                     "-0",
-                                     "0",
-                                     "-1",
-                                     "nan",
-                                     "NaN",
-                                     "inf",
-                                     "-inf",
-                                     "INFINITY",
-                                     "1e39",
-                                     "-1e39",
-                                     "1e-50",
-                                     "1e400",
-                                     "-1e400",
-                                     "0x10",
-                                     "0X1p4",
-                                     "  7.5",
-                                     " 8",
-                                     "7,5",
-                                     "8.0 Beta",
-                                     "CS",
-                                     "CS6",
-                                     "1e",
-                                     "1e+",
-                                     "1.5e1",
-                                     "5.",
-                                     ".5",
-                                     "-",
-                                     "+",
-                                     "3.4028235e38",
-                                     "3.4028236e38",
-                                     "16777217",
-                                     "1.17549435e-38",
-                                     "8e-46",
-                                     "6..0",
-                                     "7.0.1",
-                                     "1_000",
-                                     "6.9999999999",
-                                     "7.000000001",
-                                     "e5",
-                                     "-.5"};
+// clang-format off
+const char* const kVersionTexts[] = {
+    // ordinary
+    "7.0", "8.0", "5.5", "10", "10.0", "9.5", "7", "007", "+3", "-0", "0",
+    "-1", "  7.5", " 8", "8.0 Beta", "5.", ".5", "-.5", "1.5e1",
+    // forms a C library reads but a decimal reader must not
+    "nan", "NaN", "inf", "-inf", "INFINITY", "0x10", "0X1p4",
+    // beyond single precision, or at its edges
+    "1e39", "-1e39", "1e-50", "1e400", "-1e400", "3.4028235e38",
+    "3.4028236e38", "16777217", "1.17549435e-38", "8e-46", "6.9999999999",
+    "7.000000001",
+    // no number, or a number and then something else
+    "CS", "CS6", "1e", "1e+", "e5", "-", "+", "7,5", "6..0", "7.0.1", "1_000"};
+// clang-format on
 
 // Texts that all read as 7: the same version reached in many ways.
 const char* const kSevens[] = {

@@ -109,6 +109,11 @@ struct Ranked {
   float version;
   bool photoshop;
   std::string path;
+
+  const char* kind() const {
+    if (tier != 1) return tier == 0 ? "Default" : "PreviousInstall";
+    return photoshop ? "Photoshop" : "Paint Shop Pro";
+  }
 };
 
 // Whether c belongs at or after best in the order of preference; of equals
@@ -122,7 +127,7 @@ bool atLeastAsPreferred(const Ranked& c, const Ranked& best) {
 
 }  // namespace
 
-std::string expectedInstallPath(const GeneratedRegistry& generated) {
+OracleAnswer expectedInstallPath(const GeneratedRegistry& generated) {
   std::vector<Ranked> candidates{{0, 0.0f, false, generated.defaultPath}};
 
   for (const std::string& name :
@@ -168,7 +173,7 @@ std::string expectedInstallPath(const GeneratedRegistry& generated) {
   for (const Ranked& candidate : candidates) {
     if (atLeastAsPreferred(candidate, best)) best = candidate;
   }
-  return best.path;
+  return {best.path, best.kind(), candidates.size()};
 }
 
 }  // namespace pxtest

@@ -10,6 +10,12 @@
 
 namespace pxtest {
 
-std::string expectedInstallPath(const GeneratedRegistry& generated);
+struct OracleAnswer {
+  std::string installPath;
+  const char* chosen;  // the winner's kind: "Default", "Photoshop", ...
+  std::size_t candidates;
+};
+
+OracleAnswer expectedInstallPath(const GeneratedRegistry& generated);
 
 }  // namespace pxtest
