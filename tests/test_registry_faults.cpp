@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -171,3 +173,50 @@ TEST_P(RegistryFaults, AreSilentAndKeepWhatWasFound) {
 INSTANTIATE_TEST_SUITE_P(Cases, RegistryFaults, ::testing::ValuesIn(kCases));
 
 }  // namespace
+
+// Every registry call of a run failed in turn, with the answers of a locked
+// or damaged registry: never a box, never a key left open, and InstallPath
+// is still the path of a candidate the registry holds.
+TEST(RegistrySweep, EveryCallFailedInTurnIsSilent) {
+  pxtest::RegistryTree registry;
+  pxtest::addEditors(registry);
+  pxtest::addPreviousInstall(registry);
+  const std::vector<std::string> candidatePaths = pxtest::richCandidatePaths();
+  pxtest::WatchedPlugin watched;
+  std::uint64_t calls = 0;
+  std::uint64_t failing = 0;
+  LONG code = ERROR_SUCCESS;
+  watched.registry.setInjector([&](const RegistryCall&) -> std::optional<LONG> {
+    if (++calls != failing) return std::nullopt;
+    return code;
+  });
+  const auto cycle = [&] {
+    calls = 0;
+    return pxtest::runCycle(
+        watched, {pxtest::Step::kStart, pxtest::Step::kRun, pxtest::Step::kEnd},
+        pxtest::configureForRichRegistry);
+  };
+  ASSERT_EQ(cycle().writes.at(0).value, pxtest::kPreviousInstallWinner);
+  const std::uint64_t registryCalls = calls;
+
+  std::size_t cases = 0;
+  for (const LONG failure : {ERROR_ACCESS_DENIED, ERROR_MORE_DATA}) {
+    code = failure;
+    for (failing = 1; failing <= registryCalls && !HasFailure(); ++failing) {
+      SCOPED_TRACE("call " + std::to_string(failing) + " answers " +
+                   std::to_string(code));
+      const pxtest::CycleRecord record = cycle();
+      EXPECT_TRUE(record.boxes.empty()) << record.boxes.front().text;
+      EXPECT_EQ(record.keysLeft, 0u);
+      EXPECT_EQ(record.blocksLeft, 0u);
+      ASSERT_EQ(record.writes.size(), 1u);
+      EXPECT_NE(std::find(candidatePaths.begin(), candidatePaths.end(),
+                          record.writes[0].value),
+                candidatePaths.end())
+          << record.writes[0].value;
+      ++cases;
+    }
+  }
+  std::printf("registry sweep: %llu calls a cycle, %zu cases\n",
+              static_cast<unsigned long long>(registryCalls), cases);
+}

@@ -8,21 +8,47 @@ namespace {
 constexpr char kPreviousKey[] = "Software\\PxTest\\Product";
 constexpr char kPreviousLabel[] = "InstallDir";
 
+struct EditorFolder {
+  const char* versionKey;
+  const char* folder;
+};
+
+const EditorFolder kPhotoshopFolders[] = {
+    {"5.5", "C:\\Program Files\\PS 5.5\\Plug-Ins"},
+    {"7.0", "C:\\Program Files\\PS 7\\Plug-Ins"},
+    {"8.0", "C:\\Program Files\\PS 8\\Plug-Ins"},
+    {"CS2", "C:\\Program Files\\PS CS2\\Plug-Ins"}};
+const EditorFolder kPaintShopProFolders[] = {
+    {"Paint Shop Pro 7", "C:\\Program Files\\PSP 7\\Filters"},
+    {"Paint Shop Pro 9", "C:\\Program Files\\PSP 9\\Filters"}};
+
 }  // namespace
 
 void addEditors(RegistryTree& registry) {
-  registry.addPhotoshop("5.5", "C:\\Program Files\\PS 5.5\\Plug-Ins");
-  registry.addPhotoshop("7.0", "C:\\Program Files\\PS 7\\Plug-Ins");
+  for (const EditorFolder& editor : kPhotoshopFolders) {
+    registry.addPhotoshop(editor.versionKey, editor.folder);
+  }
+  for (const EditorFolder& editor : kPaintShopProFolders) {
+    registry.addPaintShopPro(editor.versionKey, editor.folder);
+  }
+  // Keys to pass over: no folder value, no filter key, no version, another
+  // product.
   registry.addKey(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop\\7.5");
-  registry.addPhotoshop("8.0", "C:\\Program Files\\PS 8\\Plug-Ins");
-  registry.addPhotoshop("CS2", "C:\\Program Files\\PS CS2\\Plug-Ins");
-  registry.addPaintShopPro("Paint Shop Pro 7",
-                           "C:\\Program Files\\PSP 7\\Filters");
-  registry.addPaintShopPro("Paint Shop Pro", "C:\\Program Files\\PSP\\Filters");
   registry.addKey(HKEY_CURRENT_USER, "Software\\JASC\\Paint Shop Pro 8");
-  registry.addPaintShopPro("Paint Shop Pro 9",
-                           "C:\\Program Files\\PSP 9\\Filters");
+  registry.addPaintShopPro("Paint Shop Pro", "C:\\Program Files\\PSP\\Filters");
   registry.addKey(HKEY_CURRENT_USER, "Software\\JASC\\Animation Shop 3");
+}
+
+std::vector<std::string> richCandidatePaths() {
+  std::vector<std::string> paths = {kRichDefaultPath, kPreviousInstallWinner};
+  const auto addFolders = [&paths](const auto& editors) {
+    for (const EditorFolder& editor : editors) {
+      paths.push_back(std::string(editor.folder) + "\\%ProductName%");
+    }
+  };
+  addFolders(kPhotoshopFolders);
+  addFolders(kPaintShopProFolders);
+  return paths;
 }
 
 void addPreviousInstall(RegistryTree& registry) {

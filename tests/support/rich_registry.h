@@ -4,6 +4,7 @@
 // them, and the record of an earlier installation.
 
 #include <string>
+#include <vector>
 
 #include "host/reference_host.h"
 #include "tests/support/registry_tree.h"
@@ -12,6 +13,8 @@ namespace pxtest {
 
 void addEditors(RegistryTree& registry);
 void addPreviousInstall(RegistryTree& registry);
+// Every path a candidate can have on the editors and earlier installation.
+std::vector<std::string> richCandidatePaths();
 // Twelve Photoshop and eight Paint Shop Pro folders, all of version 7.
 void addManyOfOneVersion(RegistryTree& registry);
 
