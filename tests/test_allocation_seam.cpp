@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+
+#include "host/allocation_hooks.h"
 #include "host/import_redirect.h"
 #include "tests/support/watched_plugin.h"
 
@@ -52,6 +55,23 @@ TEST(AllocationSeam, CoversEveryAllocatorTheDllImports) {
     EXPECT_EQ(pxhost::findImportSlot(module, dll, name), nullptr)
         << dll << "!" << name;
   }
+}
+
+// The instrument itself: a write one byte past a block is seen, when the
+// block is freed and while it lives. Shown on this program's own heap.
+TEST(AllocationSeam, GuardBytesSeeAWritePastABlock) {
+  pxhost::AllocationHooks heap(GetModuleHandleA(nullptr));
+  heap.enableGuards();
+  char* volatile freed = static_cast<char*>(std::malloc(8));
+  char* volatile kept = static_cast<char*>(std::malloc(24));
+  ASSERT_EQ(heap.blockSize(kept), 24u);
+  freed[8] = 'x';
+  std::free(freed);
+  EXPECT_EQ(heap.guardViolations(), 1u);
+  kept[24] = 'x';
+  EXPECT_EQ(heap.guardViolations(), 2u);
+  kept[24] = static_cast<char>(0xFD);
+  std::free(kept);
 }
 
 }  // namespace
