@@ -77,6 +77,12 @@ const Scenario kScenarios[] = {
      pxtest::configureForRichRegistry,
      {Step::kStart, Step::kRun, Step::kRun, Step::kRun, Step::kEnd},
      pxtest::kEditorsWinner},
+    // The second start replaces the proxy; failing, it leaves the first.
+    {"two starts, a run, an end",
+     editorsAndPreviousInstall,
+     pxtest::configureForRichRegistry,
+     {Step::kStart, Step::kStart, Step::kRun, Step::kEnd},
+     pxtest::kPreviousInstallWinner},
     // Beyond the length that the sort handles by insertion alone.
     {"twenty-one candidates of one version",
      pxtest::addManyOfOneVersion,
