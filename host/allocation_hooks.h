@@ -37,25 +37,44 @@ class AllocationHooks {
   std::size_t liveBlocks() const { return live_.size(); }
   std::size_t liveBytes() const { return liveBytes_; }
   std::size_t peakBytes() const { return peakBytes_; }  // since resetCounters
-  // The size asked for when a live block was allocated; nothing for a block
-  // not allocated through the hooks or already freed.
+
+  // The size the module asked for when it allocated a live block, or nothing
+  // for a block the hooks did not hand out.
   std::optional<std::size_t> blockSize(const void* block) const;
 
+  // From now on every block is followed by guard bytes that are checked when
+  // it is freed or moved and by checkGuards(): a write past the end of any
+  // block the module asked for is counted, not silently absorbed.
+  void enableGuards() { guards_ = true; }
+  // Guards found overwritten so far, live blocks checked again first.
+  std::size_t guardViolations();
+
  private:
+  struct Block {
+    std::size_t size;
+    bool guarded;
+  };
+
   static void* __cdecl hookedMalloc(std::size_t size);
   static void* __cdecl hookedCalloc(std::size_t count, std::size_t size);
   static void* __cdecl hookedRealloc(void* block, std::size_t size);
   static void __cdecl hookedFree(void* block);
 
   bool nextAttemptFails();
+  std::size_t allocationSize(std::size_t size) const;
   void track(void* block, std::size_t size);
+  void verifyGuard(void* block, Block& info);
+  using LiveBlocks = std::unordered_map<void*, Block>;
+  void forget(LiveBlocks::iterator found);
   void untrack(void* block);
 
   std::uint64_t attempts_ = 0;
   std::uint64_t failures_ = 0;
   std::uint64_t failFirst_ = 0;
   std::uint64_t failLast_ = 0;
-  std::unordered_map<void*, std::size_t> live_;
+  bool guards_ = false;
+  std::size_t guardViolations_ = 0;
+  LiveBlocks live_;
   std::size_t liveBytes_ = 0;
   std::size_t peakBytes_ = 0;
   std::vector<std::unique_ptr<ImportRedirect>> redirects_;

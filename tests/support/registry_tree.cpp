@@ -11,6 +11,26 @@ void check(LONG result, const std::string& what) {
   }
 }
 
+// Made one level at a time: the ANSI functions refuse a path longer than
+// their fixed conversion buffer, and long key names must still be written.
+HKEY createKey(HKEY root, const std::string& path) {
+  HKEY key = root;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(start, end - start);
+    HKEY child = nullptr;
+    const LONG result = RegCreateKeyExA(key, name.c_str(), 0, nullptr, 0,
+                                        KEY_WRITE, nullptr, &child, nullptr);
+    if (key != root) RegCloseKey(key);
+    check(result, "creating " + path);
+    key = child;
+    start = end + 1;
+  }
+  return key;
+}
+
 }  // namespace
 
 RegistryTree::RegistryTree()
@@ -44,24 +64,16 @@ void RegistryTree::removeAll() {
 }
 
 void RegistryTree::addKey(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  check(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                        &key, nullptr),
-        "creating " + path);
-  RegCloseKey(key);
+  RegCloseKey(createKey(root, path));
 }
 
 void RegistryTree::setValue(HKEY root, const std::string& path,
                             const std::string& name, DWORD type,
                             const std::string& bytes) {
-  HKEY key = nullptr;
-  check(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                        &key, nullptr),
-        "creating " + path);
-  const LONG result =
-      RegSetValueExA(key, name.c_str(), 0, type,
-                     reinterpret_cast<const BYTE*>(bytes.data()),
-                     static_cast<DWORD>(bytes.size()));
+  const HKEY key = createKey(root, path);
+  const LONG result = RegSetValueExA(
+      key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+      static_cast<DWORD>(bytes.size()));
   RegCloseKey(key);
   check(result, "setting " + path + "\\" + name);
 }
