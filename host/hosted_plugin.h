@@ -21,7 +21,11 @@ class HostingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum PluginEvent : std::uint32_t { kStartEvent = 1, kEndEvent = 3, kRunEvent = 4 };
+enum PluginEvent : std::uint32_t {
+  kStartEvent = 1,
+  kEndEvent = 3,
+  kRunEvent = 4
+};
 
 inline constexpr std::uint32_t kHostVersion = 0x10000;
 
@@ -35,7 +39,8 @@ class HostedPlugin {
   // Loads the DLL, captures its message boxes and asks for its information
   // record. Throws HostingError when the file is no loadable DLL, has no
   // GetPluginInfo, or refuses the host version.
-  explicit HostedPlugin(const std::string& dllPath) : HostedPlugin(dllPath, Options{}) {}
+  explicit HostedPlugin(const std::string& dllPath)
+      : HostedPlugin(dllPath, Options{}) {}
   HostedPlugin(const std::string& dllPath, const Options& options);
   ~HostedPlugin();
   HostedPlugin(const HostedPlugin&) = delete;

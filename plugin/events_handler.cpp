@@ -16,8 +16,8 @@ enum Event : std::uint32_t { kStart = 1, kEnd = 3, kRun = 4 };
 // The new proxy is made first: should that fail, the earlier one stays.
 void startEngine(const void* hostRecord) {
   if (!hostRecord) return;  // the host always sends one; without it, no proxy
-  auto fresh =
-      std::make_unique<PelorinEngine>(static_cast<const HostRecord*>(hostRecord));
+  auto fresh = std::make_unique<PelorinEngine>(
+      static_cast<const HostRecord*>(hostRecord));
   delete engineProxy;
   engineProxy = fresh.release();
 }

@@ -8,9 +8,8 @@ namespace pxps {
 namespace {
 
 constexpr std::uint32_t kVersionWord = 0x30300;
-constexpr std::uint32_t kPluginVersion = (PXPS_VERSION_MAJOR << 16) |
-                                         (PXPS_VERSION_MINOR << 8) |
-                                         PXPS_VERSION_PATCH;
+constexpr std::uint32_t kPluginVersion =
+    (PXPS_VERSION_MAJOR << 16) | (PXPS_VERSION_MINOR << 8) | PXPS_VERSION_PATCH;
 static_assert(kPluginVersion == 0x10000);
 
 // The text and one NUL; the field's bytes after it stay as the host left
