@@ -43,26 +43,23 @@ HostedPlugin::HostedPlugin(const std::string& dllPath, const Options& options) {
   // No error dialogs from the loader: a bad file is reported, not shown.
   const UINT oldMode =
       SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  module_ = LoadLibraryExA(path.c_str(), nullptr, 0);
+  module_.reset(LoadLibraryExA(path.c_str(), nullptr, 0));
   SetErrorMode(oldMode);
   if (!module_) {
     throw HostingError(
         dllPath + ": cannot be loaded: " + loadFailureText(GetLastError()));
   }
   const auto getPluginInfo =
-      procAddress<GetPluginInfoFunction>(module_, "GetPluginInfo");
+      procAddress<GetPluginInfoFunction>(module(), "GetPluginInfo");
   if (!getPluginInfo) {
-    FreeLibrary(module_);
     throw HostingError(dllPath + ": has no export named GetPluginInfo");
   }
-  boxes_ = std::make_unique<MessageBoxCapture>(module_, options.showRealBoxes);
+  boxes_ = std::make_unique<MessageBoxCapture>(module(), options.showRealBoxes);
   info_ = std::make_unique<pxps::PluginInfo>();
   std::memset(info_.get(), 0, sizeof *info_);
   info_->hostVersion = options.hostVersion;
   getPluginInfo(info_.get());
   if (!info_->eventsHandler) {
-    boxes_.reset();
-    FreeLibrary(module_);
     char version[16];
     std::snprintf(version, sizeof version, "0x%X", options.hostVersion);
     throw HostingError(dllPath + ": refused host version " + version +
@@ -70,10 +67,7 @@ HostedPlugin::HostedPlugin(const std::string& dllPath, const Options& options) {
   }
 }
 
-HostedPlugin::~HostedPlugin() {
-  boxes_.reset();
-  FreeLibrary(module_);
-}
+HostedPlugin::~HostedPlugin() = default;
 
 std::uint32_t HostedPlugin::sendEvent(std::uint32_t event, void* hostRecord,
                                       std::uint32_t second,

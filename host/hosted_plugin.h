@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "host/message_box_capture.h"
 #include "host/reference_host.h"
@@ -46,7 +47,7 @@ class HostedPlugin {
   HostedPlugin(const HostedPlugin&) = delete;
   HostedPlugin& operator=(const HostedPlugin&) = delete;
 
-  HMODULE module() const { return module_; }
+  HMODULE module() const { return module_.get(); }
   const pxps::PluginInfo& info() const { return *info_; }
 
   std::uint32_t sendEvent(std::uint32_t event, void* hostRecord = nullptr,
@@ -61,7 +62,12 @@ class HostedPlugin {
   void clearBoxes() { boxes_->clear(); }
 
  private:
-  HMODULE module_ = nullptr;
+  struct ModuleUnloader {
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+  };
+  // Declared first, so the DLL is unloaded only after the redirections into
+  // it are undone.
+  std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleUnloader> module_;
   std::unique_ptr<MessageBoxCapture> boxes_;
   std::unique_ptr<pxps::PluginInfo> info_;
 };
