@@ -82,6 +82,20 @@ void RegistryHooks::record(RegistryCall call) {
   if (logging_) calls_.push_back(std::move(call));
 }
 
+// Every hooked call goes the same way: the injector may answer it; otherwise
+// the real function does, and real fills in what the log shows of it.
+template <class Real>
+LONG RegistryHooks::handle(RegistryCall call, Real&& real) {
+  if (const auto code = injected(call)) {
+    call.result = *code;
+  } else {
+    call.result = real(call);
+  }
+  const LONG result = call.result;
+  record(std::move(call));
+  return result;
+}
+
 LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
                                          DWORD options, REGSAM access,
                                          PHKEY result) {
@@ -89,23 +103,18 @@ LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
   RegistryCall call{RegistryFunction::kOpenKey, hooks.pathOf(parent),
                     subKey ? subKey : ""};
   call.access = access;
-  if (const auto code = hooks.injected(call)) {
-    call.result = *code;
-  } else {
-    call.result = hooks.openKey_->originalAs<decltype(&RegOpenKeyExA)>()(
+  return hooks.handle(std::move(call), [&](RegistryCall& made) {
+    const LONG code = hooks.openKey_->originalAs<decltype(&RegOpenKeyExA)>()(
         parent, subKey, options, access, result);
     // An open of the empty path under a root hands back the root itself,
     // which is no key of the module's to close.
-    if (call.result == ERROR_SUCCESS && rootName(*result).empty()) {
-      const std::string path = call.argument.empty()
-                                   ? call.keyPath
-                                   : call.keyPath + "\\" + call.argument;
-      hooks.openKeys_[*result] = path;
+    if (code == ERROR_SUCCESS && rootName(*result).empty()) {
+      hooks.openKeys_[*result] = made.argument.empty()
+                                     ? made.keyPath
+                                     : made.keyPath + "\\" + made.argument;
     }
-  }
-  const LONG answer = call.result;
-  hooks.record(std::move(call));
-  return answer;
+    return code;
+  });
 }
 
 LONG WINAPI RegistryHooks::hookedEnumKey(HKEY key, DWORD index, LPSTR name,
@@ -116,19 +125,15 @@ LONG WINAPI RegistryHooks::hookedEnumKey(HKEY key, DWORD index, LPSTR name,
   RegistryCall call{RegistryFunction::kEnumKey, hooks.pathOf(key),
                     std::to_string(index)};
   if (nameSize) call.sizeGiven = *nameSize;
-  if (const auto code = hooks.injected(call)) {
-    call.result = *code;
-  } else {
-    call.result = hooks.enumKey_->originalAs<decltype(&RegEnumKeyExA)>()(
+  return hooks.handle(std::move(call), [&](RegistryCall& made) {
+    const LONG code = hooks.enumKey_->originalAs<decltype(&RegEnumKeyExA)>()(
         key, index, name, nameSize, reserved, className, classSize, lastWrite);
-    if (call.result == ERROR_SUCCESS && name && nameSize) {
-      call.data = std::string(name, *nameSize);
-      call.dataSize = *nameSize;
+    if (code == ERROR_SUCCESS && name && nameSize) {
+      made.data = std::string(name, *nameSize);
+      made.dataSize = *nameSize;
     }
-  }
-  const LONG result = call.result;
-  hooks.record(std::move(call));
-  return result;
+    return code;
+  });
 }
 
 LONG WINAPI RegistryHooks::hookedQueryValue(HKEY key, LPCSTR valueName,
@@ -138,21 +143,19 @@ LONG WINAPI RegistryHooks::hookedQueryValue(HKEY key, LPCSTR valueName,
   RegistryCall call{RegistryFunction::kQueryValue, hooks.pathOf(key),
                     valueName ? valueName : ""};
   if (dataSize) call.sizeGiven = *dataSize;
-  if (const auto code = hooks.injected(call)) {
-    call.result = *code;
-  } else {
-    call.result = hooks.queryValue_->originalAs<decltype(&RegQueryValueExA)>()(
-        key, valueName, reserved, type, data, dataSize);
-    if (dataSize) call.dataSize = *dataSize;
-    if (call.result == ERROR_SUCCESS && dataSize) {
-      call.data = dataText(data, *dataSize);
+  return hooks.handle(std::move(call), [&](RegistryCall& made) {
+    const LONG code =
+        hooks.queryValue_->originalAs<decltype(&RegQueryValueExA)>()(
+            key, valueName, reserved, type, data, dataSize);
+    if (dataSize) made.dataSize = *dataSize;
+    if (code == ERROR_SUCCESS && dataSize) {
+      made.data = dataText(data, *dataSize);
     }
-  }
-  const LONG result = call.result;
-  hooks.record(std::move(call));
-  return result;
+    return code;
+  });
 }
 
+// Closes are never failed: a key the module closes is gone either way.
 LONG WINAPI RegistryHooks::hookedCloseKey(HKEY key) {
   RegistryHooks& hooks = *activeHooks;
   RegistryCall call{RegistryFunction::kCloseKey, hooks.pathOf(key), ""};

@@ -71,6 +71,8 @@ class RegistryHooks {
   std::string pathOf(HKEY key) const;
   std::optional<LONG> injected(const RegistryCall& call) const;
   void record(RegistryCall call);
+  template <class Real>
+  LONG handle(RegistryCall call, Real&& real);
 
   Injector injector_;
   bool logging_ = true;
