@@ -5,7 +5,7 @@
 set -eu
 have() { command -v "$1" >/dev/null 2>&1; }
 if have i686-w64-mingw32-g++-win32 && have i686-w64-mingw32-g++-posix &&
-   have wine && have cmake && have python3 &&
+   have wine && have cmake &&
    dpkg -s wine32:i386 >/dev/null 2>&1 && [ -d /usr/src/googletest ]; then
   exit 0
 fi
@@ -16,4 +16,4 @@ fi
 dpkg --add-architecture i386
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-  g++-mingw-w64-i686 wine wine32:i386 cmake make googletest python3 >/dev/null
+  g++-mingw-w64-i686 wine wine32:i386 cmake make googletest >/dev/null
