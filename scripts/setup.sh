@@ -5,7 +5,7 @@
 set -eu
 have() { command -v "$1" >/dev/null 2>&1; }
 if have i686-w64-mingw32-g++-win32 && have i686-w64-mingw32-g++-posix &&
-   have wine && have cmake &&
+   have wine && have cmake && have make &&
    dpkg -s wine32:i386 >/dev/null 2>&1 && [ -d /usr/src/googletest ]; then
   exit 0
 fi
