@@ -10,6 +10,7 @@
 #include "host/allocation_hooks.h"
 #include "host/hosted_plugin.h"
 #include "host/reference_host.h"
+#include "tests/support/observed_session.h"
 #include "tests/support/plugin_session.h"
 #include "tests/support/registry_tree.h"
 
@@ -229,11 +230,8 @@ TEST_F(EventLifecycle, AllocationFailureAtStartKeepsTheEarlierProxy) {
       start(laterHost);
       heap.failNone();
       EXPECT_GE(heap.failures(), 1u);
-      ASSERT_EQ(boxes().size(), 1u);
-      EXPECT_EQ(boxes()[0].text, outOfMemory);
-      EXPECT_EQ(boxes()[0].caption, "C++ Exception: EventsHandler");
-      EXPECT_EQ(boxes()[0].owner, nullptr);
-      EXPECT_EQ(boxes()[0].type, static_cast<UINT>(MB_OK));
+      pxtest::expectOneBox(boxes(), "C++ Exception: EventsHandler",
+                           outOfMemory);
       session.plugin.clearBoxes();
       EXPECT_EQ(proxiesAlive(), earlier ? 1u : 0u);
       if (earlier) {

@@ -15,6 +15,7 @@
 #include "host/registry_hooks.h"
 #include "tests/support/decimal_comma_locale.h"
 #include "tests/support/discovery_run.h"
+#include "tests/support/observed_session.h"
 #include "tests/support/plugin_session.h"
 #include "tests/support/registry_tree.h"
 
@@ -32,11 +33,10 @@ const std::string kJascKey = "HKCU\\Software\\JASC";
 
 // The shipped DLL in the reference host (no previous installation), its
 // heap and registry watched through its own imports.
-struct WatchedSession {
-  pxtest::PluginSession session{"HKCU\\Software\\PxTest", "InstallDir",
-                                kDefaultPath};
-  pxhost::AllocationHooks heap{session.plugin.module()};
-  pxhost::RegistryHooks registry{session.plugin.module()};
+struct WatchedSession : pxtest::ObservedSession {
+  WatchedSession()
+      : ObservedSession("HKCU\\Software\\PxTest", "InstallDir", kDefaultPath) {}
+  pxhost::AllocationHooks heap{plugin.module()};
 };
 
 bool isCall(const RegistryCall& call, RegistryFunction function,
@@ -53,10 +53,10 @@ TEST(ShippedDiscovery, GivesEveryBufferInFullAndClosesEveryKey) {
   registry.addPaintShopPro("Paint Shop Pro 7.6 " + std::string(200, 'x'),
                            "C:\\PSP76");
   WatchedSession watched;
-  watched.session.startRunEnd();
+  watched.startRunEnd();
 
-  EXPECT_EQ(watched.session.installPath(), "C:\\PSP76" + kProductSuffix);
-  EXPECT_TRUE(watched.session.plugin.boxes().empty());
+  EXPECT_EQ(watched.installPath(), "C:\\PSP76" + kProductSuffix);
+  EXPECT_TRUE(watched.plugin.boxes().empty());
   EXPECT_EQ(watched.registry.openKeys(), 0u);
   std::size_t sized = 0;
   for (const RegistryCall& call : watched.registry.calls()) {
@@ -81,7 +81,7 @@ TEST(ShippedDiscovery, AmongEqualCandidatesTheOneAppendedLastWins) {
     registry.addPhotoshop(name, pathOf[name]);
   }
   WatchedSession watched;
-  watched.session.startRunEnd();
+  watched.startRunEnd();
 
   std::string lastEnumerated;
   for (const RegistryCall& call : watched.registry.calls()) {
@@ -91,8 +91,7 @@ TEST(ShippedDiscovery, AmongEqualCandidatesTheOneAppendedLastWins) {
     }
   }
   ASSERT_EQ(pathOf.count(lastEnumerated), 1u);
-  EXPECT_EQ(watched.session.installPath(),
-            pathOf[lastEnumerated] + kProductSuffix);
+  EXPECT_EQ(watched.installPath(), pathOf[lastEnumerated] + kProductSuffix);
 }
 
 // The host and the DLL share msvcrt and so its locale.
@@ -136,10 +135,10 @@ FailedRun runFailingAfter(const CallTest& from, const CallTest& to,
         }
         return std::nullopt;
       });
-  watched.session.startRunEnd();
+  watched.startRunEnd();
   FailedRun run;
-  run.boxes = watched.session.plugin.boxes();
-  run.installPath = watched.session.installPath();
+  run.boxes = watched.plugin.boxes();
+  run.installPath = watched.installPath();
   run.keysLeftOpen = watched.registry.openKeys();
   run.failures = watched.heap.failures();
   if (fromAt && toAt) run.attemptsInWindow = *toAt - *fromAt;
@@ -147,11 +146,7 @@ FailedRun runFailingAfter(const CallTest& from, const CallTest& to,
 }
 
 void expectOneOutOfMemoryBox(const FailedRun& run, const std::string& caption) {
-  ASSERT_EQ(run.boxes.size(), 1u);
-  EXPECT_EQ(run.boxes[0].text, std::bad_alloc().what());
-  EXPECT_EQ(run.boxes[0].caption, caption);
-  EXPECT_EQ(run.boxes[0].owner, nullptr);
-  EXPECT_EQ(run.boxes[0].type, static_cast<UINT>(MB_OK));
+  pxtest::expectOneBox(run.boxes, caption, std::bad_alloc().what());
 }
 
 // Each allocation made while the third candidate is built and appended, failed
