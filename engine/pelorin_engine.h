@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/host_record.h"
+#include "engine/host_boundary.h"
 
 namespace pxps {
 

@@ -1,16 +1,14 @@
 #include "host/hosted_plugin.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "host/dll_file_check.h"
 #include "host/proc_address.h"
+#include "host/windows_path.h"
 
 namespace pxhost {
 namespace {
-
-using GetPluginInfoFunction = void(WINAPI*)(pxps::PluginInfo*);
 
 // The loader's reasons that remain once the file's headers have passed.
 std::string loadFailureText(DWORD error) {
@@ -27,14 +25,6 @@ std::string loadFailureText(DWORD error) {
 
 }  // namespace
 
-std::string windowsPathFor(const std::string& path) {
-  std::string converted = path;
-  if (!converted.empty() && converted.front() == '/')
-    converted = "Z:" + converted;
-  std::replace(converted.begin(), converted.end(), '/', '\\');
-  return converted;
-}
-
 HostedPlugin::HostedPlugin(const std::string& dllPath, const Options& options) {
   const std::string path = windowsPathFor(dllPath);
   if (const auto fault = whyNotA32BitDll(path)) {
@@ -50,7 +40,7 @@ HostedPlugin::HostedPlugin(const std::string& dllPath, const Options& options) {
         dllPath + ": cannot be loaded: " + loadFailureText(GetLastError()));
   }
   const auto getPluginInfo =
-      procAddress<GetPluginInfoFunction>(module(), "GetPluginInfo");
+      procAddress<pxps::GetPluginInfoFunction>(module(), "GetPluginInfo");
   if (!getPluginInfo) {
     throw HostingError(dllPath + ": has no export named GetPluginInfo");
   }

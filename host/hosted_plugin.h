@@ -10,9 +10,9 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/host_boundary.h"
 #include "host/message_box_capture.h"
 #include "host/reference_host.h"
-#include "plugin/plugin_info.h"
 
 namespace pxhost {
 
@@ -22,13 +22,8 @@ class HostingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum PluginEvent : std::uint32_t {
-  kStartEvent = 1,
-  kEndEvent = 3,
-  kRunEvent = 4
-};
-
-inline constexpr std::uint32_t kHostVersion = 0x10000;
+// The reference host claims the oldest version a plug-in must accept.
+inline constexpr std::uint32_t kHostVersion = pxps::kMinimumHostVersion;
 
 class HostedPlugin {
  public:
@@ -53,10 +48,10 @@ class HostedPlugin {
   std::uint32_t sendEvent(std::uint32_t event, void* hostRecord = nullptr,
                           std::uint32_t second = 0, std::uint32_t fourth = 0);
   std::uint32_t start(ReferenceHost& host) {
-    return sendEvent(kStartEvent, &host.record());
+    return sendEvent(pxps::kStartEvent, &host.record());
   }
-  std::uint32_t run() { return sendEvent(kRunEvent); }
-  std::uint32_t end() { return sendEvent(kEndEvent); }
+  std::uint32_t run() { return sendEvent(pxps::kRunEvent); }
+  std::uint32_t end() { return sendEvent(pxps::kEndEvent); }
 
   const std::vector<CapturedBox>& boxes() const { return boxes_->boxes(); }
   void clearBoxes() { boxes_->clear(); }
@@ -71,9 +66,5 @@ class HostedPlugin {
   std::unique_ptr<MessageBoxCapture> boxes_;
   std::unique_ptr<pxps::PluginInfo> info_;
 };
-
-// Converts a Unix path to one a Windows program under Wine can open; other
-// paths pass unchanged.
-std::string windowsPathFor(const std::string& path);
 
 }  // namespace pxhost

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/host_record.h"
+#include "engine/host_boundary.h"
 
 namespace pxhost {
 

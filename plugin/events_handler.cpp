@@ -11,8 +11,6 @@ PelorinEngine* engineProxy = nullptr;
 
 namespace {
 
-enum Event : std::uint32_t { kStart = 1, kEnd = 3, kRun = 4 };
-
 // The new proxy is made first: should that fail, the earlier one stays.
 void startEngine(const void* hostRecord) {
   if (!hostRecord) return;  // the host always sends one; without it, no proxy
@@ -37,13 +35,13 @@ extern "C" std::uint32_t WINAPI EventsHandler(std::uint32_t event,
   using namespace pxps;
   runGuarded("C++ Exception: EventsHandler", [event, hostRecord] {
     switch (event) {
-      case kStart:
+      case kStartEvent:
         startEngine(hostRecord);
         break;
-      case kEnd:
+      case kEndEvent:
         endEngine();
         break;
-      case kRun:
+      case kRunEvent:
         DetectInstallDir();
         break;
       default:

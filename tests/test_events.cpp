@@ -16,10 +16,10 @@
 
 namespace {
 
-using pxhost::kEndEvent;
-using pxhost::kRunEvent;
-using pxhost::kStartEvent;
 using pxhost::ReferenceHost;
+using pxps::kEndEvent;
+using pxps::kRunEvent;
+using pxps::kStartEvent;
 
 constexpr char kKey[] = "HKCU\\Software\\PxTest";
 constexpr char kLabel[] = "InstallDir";

@@ -10,6 +10,7 @@
 #include "host/hosted_plugin.h"
 #include "host/pe_image.h"
 #include "host/proc_address.h"
+#include "host/windows_path.h"
 #include "tests/support/shipped_dll.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/host_record.h"
+#include "engine/host_boundary.h"
 #include "engine/pelorin_engine.h"
 #include "host/allocation_hooks.h"
 #include "host/reference_host.h"

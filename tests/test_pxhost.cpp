@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/hosted_plugin.h"
+#include "host/windows_path.h"
 #include "tests/support/child_process.h"
 #include "tests/support/registry_tree.h"
 #include "tests/support/shipped_dll.h"

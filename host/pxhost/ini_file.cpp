@@ -8,8 +8,8 @@
 #include <map>
 #include <utility>
 
-#include "host/hosted_plugin.h"
 #include "host/pxhost/usage_error.h"
+#include "host/windows_path.h"
 
 namespace pxhost {
 namespace {

@@ -14,7 +14,7 @@
 #include "host/message_box_capture.h"
 #include "host/reference_host.h"
 #include "host/registry_hooks.h"
-#include "plugin/plugin_info.h"
+#include "engine/host_boundary.h"
 
 namespace pxhost {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/host_record.h"
+#include "engine/host_boundary.h"
 
 namespace pxtest {
 
