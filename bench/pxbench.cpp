@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "base/registry.h"
 #include "host/allocation_hooks.h"
 #include "host/registry_hooks.h"
-#include "tests/support/plugin_session.h"
-#include "tests/support/registry_tree.h"
+#include "tests/fixtures/fixture_constants.h"
+#include "tests/fixtures/plugin_session.h"
+#include "tests/fixtures/registry_tree.h"
 
 namespace {
 
@@ -97,28 +99,24 @@ void fillTree(pxtest::RegistryTree& tree, int n, int m) {
 void floorEnumeration(HKEY root, const char* path,
                       bool (*counts)(const char* name), const char* subPath,
                       const char* value) {
-  HKEY parent = nullptr;
-  if (RegOpenKeyExA(root, path, 0, KEY_READ, &parent) != ERROR_SUCCESS) return;
-  char name[512];
-  BYTE data[512];
+  const pxps::UniqueHkey parent = pxps::openKeyForReading(root, path);
+  if (!parent) return;
+  char name[pxtest::kModuleBufferSize];
+  BYTE data[pxtest::kModuleBufferSize];
   for (DWORD index = 0;; ++index) {
     DWORD nameSize = sizeof name;
-    if (RegEnumKeyExA(parent, index, name, &nameSize, nullptr, nullptr, nullptr,
-                      nullptr) != ERROR_SUCCESS) {
+    if (RegEnumKeyExA(parent.get(), index, name, &nameSize, nullptr, nullptr,
+                      nullptr, nullptr) != ERROR_SUCCESS) {
       break;
     }
     if (!counts(name)) continue;
     char keyPath[600];
     std::snprintf(keyPath, sizeof keyPath, "%s%s", name, subPath);
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(parent, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) {
-      continue;
-    }
+    const pxps::UniqueHkey key = pxps::openKeyForReading(parent.get(), keyPath);
+    if (!key) continue;
     DWORD dataSize = sizeof data;
-    RegQueryValueExA(key, value, nullptr, nullptr, data, &dataSize);
-    RegCloseKey(key);
+    RegQueryValueExA(key.get(), value, nullptr, nullptr, data, &dataSize);
   }
-  RegCloseKey(parent);
 }
 
 void floorRun() {
@@ -132,13 +130,12 @@ void floorRun() {
                std::strncmp(name, "Paint Shop Pro", 14) == 0;
       },
       "\\ImageProcessingFilter", "Directory1");
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kPreviousKey, 0, KEY_READ, &key) ==
-      ERROR_SUCCESS) {
-    BYTE data[512];
+  if (const pxps::UniqueHkey key =
+          pxps::openKeyForReading(HKEY_CURRENT_USER, kPreviousKey)) {
+    BYTE data[pxtest::kModuleBufferSize];
     DWORD dataSize = sizeof data;
-    RegQueryValueExA(key, kPreviousValue, nullptr, nullptr, data, &dataSize);
-    RegCloseKey(key);
+    RegQueryValueExA(key.get(), kPreviousValue, nullptr, nullptr, data,
+                     &dataSize);
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "host/allocation_hooks.h"
 #include "host/import_redirect.h"
-#include "tests/support/watched_plugin.h"
+#include "tests/fixtures/watched_plugin.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "detect/configuration.h"
-#include "tests/support/event_cycle.h"
-#include "tests/support/rich_registry.h"
+#include "tests/fixtures/event_cycle.h"
+#include "tests/fixtures/rich_registry.h"
 
 namespace {
 

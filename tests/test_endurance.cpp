@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "tests/support/rich_registry.h"
-#include "tests/support/watched_plugin.h"
+#include "tests/fixtures/rich_registry.h"
+#include "tests/fixtures/watched_plugin.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 #include "host/allocation_hooks.h"
 #include "host/hosted_plugin.h"
 #include "host/reference_host.h"
-#include "tests/support/observed_session.h"
-#include "tests/support/plugin_session.h"
-#include "tests/support/registry_tree.h"
+#include "tests/fixtures/observed_session.h"
+#include "tests/fixtures/plugin_session.h"
+#include "tests/fixtures/registry_tree.h"
+#include "tests/support/expect_box.h"
 
 namespace {
 

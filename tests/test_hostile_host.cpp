@@ -9,8 +9,8 @@
 #include <string>
 
 #include "detect/configuration.h"
-#include "tests/support/event_cycle.h"
-#include "tests/support/plugin_session.h"
+#include "tests/fixtures/event_cycle.h"
+#include "tests/fixtures/plugin_session.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "host/pe_image.h"
 #include "host/proc_address.h"
 #include "host/windows_path.h"
-#include "tests/support/shipped_dll.h"
+#include "tests/fixtures/shipped_dll.h"
 
 namespace {
 

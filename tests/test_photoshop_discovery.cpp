@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "candidates/photoshop_directories.h"
-#include "tests/support/discovery_run.h"
-#include "tests/support/registry_tree.h"
+#include "tests/fixtures/registry_tree.h"
+#include "tests/support/expect_discovery.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "host/pe_image.h"
 #include "host/proc_address.h"
 #include "plugin/module_identity.h"
-#include "tests/support/shipped_dll.h"
+#include "tests/fixtures/shipped_dll.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "engine/pelorin_engine.h"
 #include "host/allocation_hooks.h"
 #include "host/reference_host.h"
-#include "tests/support/plugin_session.h"
-#include "tests/support/registry_tree.h"
+#include "tests/fixtures/plugin_session.h"
+#include "tests/fixtures/registry_tree.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "candidates/psp_directories.h"
-#include "tests/support/discovery_run.h"
-#include "tests/support/registry_tree.h"
+#include "tests/fixtures/registry_tree.h"
+#include "tests/support/expect_discovery.h"
 
 namespace {
 

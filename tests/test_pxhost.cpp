@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/windows_path.h"
-#include "tests/support/child_process.h"
-#include "tests/support/registry_tree.h"
-#include "tests/support/shipped_dll.h"
+#include "tests/fixtures/child_process.h"
+#include "tests/fixtures/registry_tree.h"
+#include "tests/fixtures/shipped_dll.h"
 
 namespace {
 

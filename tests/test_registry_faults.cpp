@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/event_cycle.h"
-#include "tests/support/rich_registry.h"
+#include "base/registry.h"
+#include "tests/fixtures/event_cycle.h"
+#include "tests/fixtures/rich_registry.h"
 
 namespace {
 
@@ -111,22 +112,19 @@ std::string enumerationIndex(const char* keyPath, const std::string& name) {
   const std::string path(keyPath);
   const HKEY root =
       path.compare(0, 4, "HKLM") == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.substr(5).c_str(), 0, KEY_READ, &key) !=
-      ERROR_SUCCESS) {
-    return "(no key)";
-  }
+  const pxps::UniqueHkey key =
+      pxps::openKeyForReading(root, path.substr(5).c_str());
+  if (!key) return "(no key)";
   char found[256];
   std::string index = "(not found)";
   for (DWORD i = 0;; ++i) {
     DWORD size = sizeof found;
-    if (RegEnumKeyExA(key, i, found, &size, nullptr, nullptr, nullptr,
+    if (RegEnumKeyExA(key.get(), i, found, &size, nullptr, nullptr, nullptr,
                       nullptr) != ERROR_SUCCESS) {
       break;
     }
     if (name == found) index = std::to_string(i);
   }
-  RegCloseKey(key);
   return index;
 }
 

@@ -11,9 +11,9 @@
 #include <map>
 #include <random>
 
-#include "tests/support/event_cycle.h"
-#include "tests/support/plugin_session.h"
-#include "tests/support/preference_oracle.h"
+#include "tests/fixtures/event_cycle.h"
+#include "tests/fixtures/plugin_session.h"
+#include "tests/fixtures/preference_oracle.h"
 
 namespace {
 

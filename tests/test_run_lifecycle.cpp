@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/observed_session.h"
-#include "tests/support/registry_tree.h"
+#include "tests/fixtures/observed_session.h"
+#include "tests/fixtures/registry_tree.h"
 
 namespace {
 

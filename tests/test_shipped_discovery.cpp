@@ -13,11 +13,12 @@
 
 #include "host/allocation_hooks.h"
 #include "host/registry_hooks.h"
-#include "tests/support/decimal_comma_locale.h"
-#include "tests/support/discovery_run.h"
-#include "tests/support/observed_session.h"
-#include "tests/support/plugin_session.h"
-#include "tests/support/registry_tree.h"
+#include "tests/fixtures/decimal_comma_locale.h"
+#include "tests/fixtures/observed_session.h"
+#include "tests/fixtures/plugin_session.h"
+#include "tests/fixtures/registry_tree.h"
+#include "tests/support/expect_box.h"
+#include "tests/support/expect_discovery.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ TEST(ShippedDiscovery, GivesEveryBufferInFullAndClosesEveryKey) {
     if (call.function == RegistryFunction::kOpenKey) {
       EXPECT_EQ(call.access, static_cast<REGSAM>(KEY_READ)) << call.argument;
     } else if (call.function != RegistryFunction::kCloseKey) {
-      EXPECT_EQ(call.sizeGiven, 512u) << call.keyPath << " " << call.argument;
+      EXPECT_EQ(call.sizeGiven, pxtest::kModuleBufferSize)
+          << call.keyPath << " " << call.argument;
       ++sized;
     }
   }

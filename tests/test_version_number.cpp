@@ -9,7 +9,7 @@
 #include <string>
 
 #include "candidates/version_number.h"
-#include "tests/support/decimal_comma_locale.h"
+#include "tests/fixtures/decimal_comma_locale.h"
 
 namespace {
 

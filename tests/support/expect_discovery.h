@@ -1,6 +1,6 @@
 #pragma once
-// A discovery routine of the module linked into the test program, run with
-// the program's own message boxes captured and its registry calls logged.
+// Expectations on a discovery run: the candidates it gave and how it used
+// the registry.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,38 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "candidates/ps_plug_dir.h"
-#include "host/message_box_capture.h"
-#include "host/registry_hooks.h"
-#include "tests/support/registry_tree.h"
+#include "tests/fixtures/discovery_run.h"
+#include "tests/fixtures/fixture_constants.h"
+#include "tests/fixtures/registry_tree.h"
 
 namespace pxtest {
-
-// What every discovered folder is given, verbatim, for the installer to
-// expand.
-inline const std::string kProductSuffix = "\\%ProductName%";
-
-struct DiscoveryRun {
-  pxps::CandidateList candidates;
-  std::vector<pxhost::CapturedBox> boxes;
-  std::vector<pxhost::RegistryCall> calls;
-  std::size_t keysLeftOpen = 0;
-};
-
-inline DiscoveryRun runDiscovery(
-    pxps::CandidateList (*routine)(),
-    pxhost::RegistryHooks::Injector injector = {}) {
-  const HMODULE self = GetModuleHandle(nullptr);
-  pxhost::MessageBoxCapture boxes(self);
-  pxhost::RegistryHooks registry(self);
-  registry.setInjector(std::move(injector));
-  DiscoveryRun run;
-  run.candidates = routine();
-  run.boxes = boxes.boxes();
-  run.calls = registry.calls();
-  run.keysLeftOpen = registry.openKeys();
-  return run;
-}
 
 struct Found {
   float version;
@@ -70,8 +43,9 @@ inline void expectQuietDiscovery(const DiscoveryRun& run,
     }
     if (call.function == pxhost::RegistryFunction::kEnumKey ||
         call.function == pxhost::RegistryFunction::kQueryValue) {
-      EXPECT_EQ(call.sizeGiven, 512u) << nameOf(call.function) << " on "
-                                      << call.keyPath << " " << call.argument;
+      EXPECT_EQ(call.sizeGiven, kModuleBufferSize)
+          << nameOf(call.function) << " on " << call.keyPath << " "
+          << call.argument;
     }
   }
 }
@@ -84,16 +58,6 @@ struct DiscoveryCase {
   std::vector<Found> expected;
   pxhost::RegistryHooks::Injector injector{};
 };
-
-// Answers every call of one function with one argument (the sub-key
-// opened, the enumeration index) with a failure code.
-inline pxhost::RegistryHooks::Injector failCalls(
-    pxhost::RegistryFunction function, const std::string& argument, LONG code) {
-  return [=](const pxhost::RegistryCall& call) -> std::optional<LONG> {
-    if (call.function == function && call.argument == argument) return code;
-    return std::nullopt;
-  };
-}
 
 template <std::size_t N>
 void expectEveryCase(pxps::CandidateList (*routine)(), const std::string& name,
