@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -397,6 +399,60 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
   EXPECT_EQ(run.out, "");
 }
 
+// Where the faulting fixture's event callback lies, as an offset into it.
+std::uintptr_t faultingHandlerOffset() {
+  const HMODULE fixture =
+      LoadLibraryA(windowsPathFor(PXHOST_FAULTING_DLL).c_str());
+  EXPECT_NE(fixture, nullptr);
+  const auto handler = reinterpret_cast<std::uintptr_t>(
+      GetProcAddress(fixture, "FaultingEventsHandler"));
+  const std::uintptr_t offset =
+      handler - reinterpret_cast<std::uintptr_t>(fixture);
+  FreeLibrary(fixture);
+  return offset;
+}
+
+// The offset named by a fault line's "at NAME+0x..." ending.
+std::uintptr_t offsetIn(const std::string& line, const std::string& module) {
+  const std::size_t at = line.find(" at " + module + "+0x");
+  if (at == std::string::npos) return 0;
+  return std::stoul(line.substr(at + 7 + module.size()), nullptr, 16);
+}
+
+TEST(PxhostFaultingPlugin, OneLineNamesTheFaultAndExitStatusIsThree) {
+  const std::string dll = PXHOST_FAULTING_DLL;
+  const ProcessResult run = pxhost(withSampleConfig({"--dll", dll}));
+  EXPECT_EQ(run.exitCode, 3u);
+  // The report up to the faulting event, then one line and nothing else: no
+  // crash dump from the platform's debugger.
+  EXPECT_NE(run.out.find("start event -> 0\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("run event"), std::string::npos) << run.out;
+  const std::string prefix =
+      "pxhost: error: the plug-in faulted in EventsHandler (run event): "
+      "exception 0xC0000005 (access violation writing 0x00000000) at "
+      "faulting_plugin.dll+0x";
+  EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  // The offset lies inside the callback that faulted.
+  const std::uintptr_t handler = faultingHandlerOffset();
+  const std::uintptr_t fault = offsetIn(run.err, "faulting_plugin.dll");
+  EXPECT_GE(fault, handler);
+  EXPECT_LT(fault, handler + 64) << run.err;
+
+  // A fault in the identification call, before any event.
+  const ProcessResult early =
+      pxhost({"--dll", dll, "--host-version", "0x10001"});
+  EXPECT_EQ(early.exitCode, 3u);
+  EXPECT_EQ(early.out, "");
+  EXPECT_EQ(
+      early.err.rfind("pxhost: error: the plug-in faulted in GetPluginInfo: "
+                      "exception 0xC0000094 (integer division by zero) at "
+                      "faulting_plugin.dll+0x",
+                      0),
+      0u)
+      << early.err;
+}
+
 TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {
   const ProcessResult run = pxhost({"--help"});
   EXPECT_EQ(run.exitCode, 0u);
@@ -406,7 +462,9 @@ TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {
     EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos)
         << option;
   }
-  EXPECT_NE(run.out.find("Exit status: 0"), std::string::npos);
+  for (const char* status : {"Exit status: 0", "; 1 ", "; 2 ", "; 3 "}) {
+    EXPECT_NE(run.out.find(status), std::string::npos) << status;
+  }
 }
 
 TEST(PxhostUsage, ADllBesidePxhostIsTheDefault) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "host/pxhost/fault_report.h"
 #include "host/registry_hooks.h"
 
 namespace pxhost {
@@ -35,7 +36,10 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
     host.clearCalls();
     plugin.clearBoxes();
     if (registry) registry->clearCalls();
-    const std::uint32_t answer = send();
+    const std::uint32_t answer = [&] {
+      const RoutineInProgress routine("EventsHandler (" + label + ")");
+      return send();
+    }();
     boxesShown += plugin.boxes().size();
     report.event(label, answer, host.calls(),
                  registry ? &registry->calls() : nullptr, plugin.boxes());

@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "host/hosted_plugin.h"
 #include "host/pxhost/dry_run.h"
+#include "host/pxhost/fault_report.h"
 #include "host/pxhost/ini_file.h"
 #include "host/pxhost/options.h"
 #include "host/pxhost/report.h"
@@ -47,15 +49,22 @@ int hostAndRun(const pxhost::Options& options) {
   }
   const std::string dll =
       options.dllPath.empty() ? defaultDllPath() : options.dllPath;
-  pxhost::HostedPlugin plugin(dll, {options.hostVersion, options.showBoxes});
+  const auto loaded = [&] {
+    const pxhost::RoutineInProgress routine("GetPluginInfo");
+    return std::make_unique<pxhost::HostedPlugin>(
+        dll,
+        pxhost::HostedPlugin::Options{options.hostVersion, options.showBoxes});
+  };
+  const std::unique_ptr<pxhost::HostedPlugin> plugin = loaded();
   pxhost::Report report(stdout);
   report.header(dll);
-  return pxhost::dryRun(plugin, host, {options.runs, options.trace}, report);
+  return pxhost::dryRun(*plugin, host, {options.runs, options.trace}, report);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  pxhost::reportFaultsInOneLine();
   // Line feeds only, on a console and through a pipe alike, so that output
   // compares equal under Wine and on Windows.
   _setmode(_fileno(stdout), _O_BINARY);

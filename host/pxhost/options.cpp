@@ -35,7 +35,8 @@ constexpr char kUsage[] =
     "\n"
     "Exit status: 0 InstallPath written and no message box shown; 1 a message\n"
     "box shown or InstallPath not written; 2 bad usage or a DLL that cannot\n"
-    "be hosted.\n";
+    "be hosted; 3 the plug-in faulted (one line on standard error names the\n"
+    "exception, the routine and the offset inside the DLL).\n";
 
 std::string quotedArgument(const std::string& text) { return "'" + text + "'"; }
 
