@@ -10,16 +10,41 @@
 namespace pxhost {
 namespace {
 
-// The loader's reasons that remain once the file's headers have passed.
+// The system's own words for an error, without the line end it adds.
+std::string systemText(DWORD error) {
+  char text[512] = {};
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, text, sizeof text, nullptr);
+  std::string words(text, length);
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' ||
+                            words.back() == ' ' || words.back() == '.')) {
+    words.pop_back();
+  }
+  return words;
+}
+
+// The loader's reasons that remain once the file's headers have passed, in
+// words that say what to look at; the code is kept for a search.
 std::string loadFailureText(DWORD error) {
   const std::string code = "Windows error " + std::to_string(error);
   switch (error) {
     case ERROR_MOD_NOT_FOUND:
       return "a DLL it needs cannot be found (" + code + ")";
+    case ERROR_PROC_NOT_FOUND:
+      return "a DLL it needs lacks a function it imports (" + code + ")";
     case ERROR_DLL_INIT_FAILED:
       return "its load entry point reported failure (" + code + ")";
-    default:
-      return code;
+    case ERROR_BAD_EXE_FORMAT:
+      return "its headers are sound but the image is damaged or truncated, "
+             "so Windows cannot map it (" +
+             code + ")";
+    case ERROR_ACCESS_DENIED:
+      return "access to the file is denied (" + code + ")";
+    default: {
+      const std::string words = systemText(error);
+      return words.empty() ? code : words + " (" + code + ")";
+    }
   }
 }
 

@@ -1,23 +1,39 @@
 #!/bin/sh
-# Set-up, build, then one dry run: the sample registry of a machine with
-# Photoshop and Paint Shop Pro installed is imported into the build tree's
-# throwaway Wine prefix, and pxhost runs the shipped DLL on the sample
-# configuration. Extra arguments go to pxhost (for example --trace).
+# Set-up, build, then one dry run: a sample registry (PXHOST_SAMPLE, by
+# default a machine with Photoshop and Paint Shop Pro installed) is imported
+# into the build tree's throwaway Wine prefix, and pxhost runs the shipped
+# DLL on it. Extra arguments go to pxhost (for example --trace); with a
+# --config of your own, the sample configuration and its variables are left
+# out, so give your --var lines too.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+sample="${PXHOST_SAMPLE:-photoshop-and-psp}"
+sample="${sample%.reg}"
+file="$root/samples/registry/$sample.reg"
+if [ ! -f "$file" ]; then
+  echo "dry-run: no sample registry named '$sample'; PXHOST_SAMPLE may be:" >&2
+  for known in "$root"/samples/registry/*.reg; do
+    known=$(basename "$known" .reg)
+    echo "  $known" >&2
+  done
+  exit 2
+fi
+own_config=no
+for argument in "$@"; do
+  case "$argument" in
+    --config|--config=*) own_config=yes ;;
+  esac
+done
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" >/dev/null
 run="$root/build/wine-run"
-sample="${PXHOST_SAMPLE:-photoshop-and-psp}"
-file="$root/samples/registry/$sample.reg"
-if [ ! -f "$file" ]; then
-  echo "dry-run: no sample registry $file" >&2
-  exit 2
-fi
 # regedit takes a Windows path; a leading '/' would read as an option.
 reg="Z:$(printf '%s' "$file" | tr / '\\')"
 "$run" regedit /S "$reg"
 echo "Imported samples/registry/$sample.reg into build/wineprefix."
-exec "$run" "$root/build/host/pxhost/pxhost.exe" \
-  --config "$root/samples/config.ini" \
+pxhost="$root/build/host/pxhost/pxhost.exe"
+if [ "$own_config" = yes ]; then
+  exec "$run" "$pxhost" "$@"
+fi
+exec "$run" "$pxhost" --config "$root/samples/config.ini" \
   --var 'ProgramFiles=C:\Program Files' --var ProductName=Sharpen "$@"

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,26 @@ TEST_F(PxhostOnSamples, IniFilesMayUseCrLfBomCommentsQuotesAndMoreGroups) {
       << run.out;
 }
 
+std::string fileBytes(const std::string& path) {
+  std::ifstream file(windowsPathFor(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A file of size bytes that costs no disk: its length set, nothing written.
+std::string largeScratchFile(const std::string& name, LONGLONG size) {
+  const std::string path = scratchDir() + "/" + name;
+  const HANDLE file =
+      CreateFileA(windowsPathFor(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER end{};
+  end.QuadPart = size;
+  EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
+  EXPECT_TRUE(SetEndOfFile(file));
+  CloseHandle(file);
+  return path;
+}
+
 // A header-only PE32+ DLL image, as a 64-bit build of a plug-in starts.
 std::string x64DllImage() {
   struct Image {
@@ -325,7 +346,16 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
       "twice.ini", "[Config]\nDefaultPath=C:\\A\n\nDefaultPath=C:\\B\n");
   const std::string binary =
       scratchFile("binary.ini", std::string("[Config]\nA=\0B\n", 13));
+  const std::string opened =
+      scratchFile("opened.ini", "[Config]\nDefaultPath=\"C:\\A\n");
+  const std::string closed =
+      scratchFile("closed.ini", "[Config]\n\nDefaultPath=C:\\A\"\n");
+  const std::string lone = scratchFile("lone.ini", "[Config]\nA=\"\n");
+  const std::string huge = largeScratchFile("huge.ini", 16 * 1024 * 1024 + 1);
   const std::string x64 = scratchFile("x64.dll", x64DllImage());
+  // Sound headers, but the sections they name lie past the end of the file.
+  const std::string truncated = scratchFile(
+      "truncated.dll", fileBytes(PXHOST_FAULTING_DLL).substr(0, 1024));
   const std::string noPluginInfo = PXHOST_NO_PLUGIN_INFO_DLL;
 
   const BadInput cases[] = {
@@ -335,11 +365,11 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
        "--help)"},
       {{"--runs"}, "option --runs needs a value"},
       {{"--runs", "two"},
-       "--runs 'two': expected a number from 0 to 4294967295 (or 0x0 to "
-       "0xFFFFFFFF)"},
+       "--runs 'two': expected a number from 0 to 1000 (or 0x0 to 0x3E8)"},
       {{"--runs", "-1"},
-       "--runs '-1': expected a number from 0 to 4294967295 (or 0x0 to "
-       "0xFFFFFFFF)"},
+       "--runs '-1': expected a number from 0 to 1000 (or 0x0 to 0x3E8)"},
+      {{"--runs", "1001"},
+       "--runs '1001': expected a number from 0 to 1000 (or 0x0 to 0x3E8)"},
       {{"--host-version", "0x100000000"},
        "--host-version '0x100000000': expected a number from 0 to 4294967295 "
        "(or 0x0 to 0xFFFFFFFF)"},
@@ -364,7 +394,22 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
        twice + ":4: DefaultPath is given twice in [Config] (first on line 2)"},
       {{"--config", binary},
        binary + ":2: holds a NUL byte (is this a text file?)"},
+      {{"--config", opened},
+       opened + ":2: the value of DefaultPath has a double quote at one end "
+                "only"},
+      {{"--config", closed},
+       closed + ":3: the value of DefaultPath has a double quote at one end "
+                "only"},
+      {{"--config", lone},
+       lone + ":2: the value of A has a double quote at one end only"},
+      {{"--config", huge},
+       huge + ": configuration file is too large (16777217 bytes; pxhost "
+              "reads at most 16 MiB)"},
       {{"--dll", noDll}, noDll + ": does not exist"},
+      {{"--dll", truncated},
+       truncated + ": cannot be loaded: its headers are sound but the image "
+                   "is damaged or truncated, so Windows cannot map it "
+                   "(Windows error 193)"},
       {{"--dll", kConfig}, kConfig + ": is not a Windows DLL (no MZ header)"},
       {{"--dll", scratchDir()}, scratchDir() + ": is a directory, not a DLL"},
       {{"--dll", x64}, x64 + ": is a 64-bit (x64) DLL, not a 32-bit DLL"},

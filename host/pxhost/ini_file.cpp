@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <new>
+#include <optional>
 #include <utility>
 
 #include "host/pxhost/usage_error.h"
@@ -22,26 +24,23 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+// Parameter groups are a few lines; a file larger than this is not one, and
+// reading it whole could exhaust a 32-bit process.
+constexpr ULONGLONG kLargestFile = 16 * 1024 * 1024;
+
 // A value in double quotes keeps its blanks: the only way to give a value
-// that is a blank, which the plug-in accepts as given.
-std::string unquoted(const std::string& value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-    return value.substr(1, value.size() - 2);
-  }
+// that is a blank, which the plug-in accepts as given. A quote at one end
+// only is a slip that would otherwise reach the plug-in as part of a path.
+std::optional<std::string> unquoted(const std::string& value) {
+  const bool opens = !value.empty() && value.front() == '"';
+  const bool closes = value.size() >= 2 && value.back() == '"';
+  if (opens && closes) return value.substr(1, value.size() - 2);
+  if (opens || (!value.empty() && value.back() == '"')) return std::nullopt;
   return value;
 }
 
-}  // namespace
-
-std::vector<Parameter> readIniFile(const std::string& path) {
-  const std::string windowsPath = windowsPathFor(path);
-  const DWORD attributes = GetFileAttributesA(windowsPath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    throw UsageError(path + ": configuration file does not exist");
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    throw UsageError(path + ": is a directory, not a configuration file");
-  }
+std::vector<Parameter> parametersIn(const std::string& path,
+                                    const std::string& windowsPath) {
   std::ifstream file(windowsPath, std::ios::binary);
   if (!file) {
     throw UsageError(path + ": configuration file cannot be read (" +
@@ -85,13 +84,43 @@ std::vector<Parameter> readIniFile(const std::string& path) {
       throw fault(name + " is given twice in [" + group + "] (first on line " +
                   std::to_string(earlier->second) + ")");
     }
-    parameters.push_back(
-        {group, name, unquoted(trimmed(text.substr(equals + 1)))});
+    const auto value = unquoted(trimmed(text.substr(equals + 1)));
+    if (!value) {
+      throw fault("the value of " + name +
+                  " has a double quote at one end only");
+    }
+    parameters.push_back({group, name, *value});
   }
   if (file.bad()) {
     throw UsageError(path + ": configuration file cannot be read");
   }
   return parameters;
+}
+
+}  // namespace
+
+std::vector<Parameter> readIniFile(const std::string& path) {
+  const std::string windowsPath = windowsPathFor(path);
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  if (!GetFileAttributesExA(windowsPath.c_str(), GetFileExInfoStandard,
+                            &attributes)) {
+    throw UsageError(path + ": configuration file does not exist");
+  }
+  if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    throw UsageError(path + ": is a directory, not a configuration file");
+  }
+  const ULONGLONG size =
+      (ULONGLONG{attributes.nFileSizeHigh} << 32) | attributes.nFileSizeLow;
+  if (size > kLargestFile) {
+    throw UsageError(path + ": configuration file is too large (" +
+                     std::to_string(size) +
+                     " bytes; pxhost reads at most 16 MiB)");
+  }
+  try {
+    return parametersIn(path, windowsPath);
+  } catch (const std::bad_alloc&) {
+    throw UsageError(path + ": configuration file is too large for memory");
+  }
 }
 
 }  // namespace pxhost

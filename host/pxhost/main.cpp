@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "host/hosted_plugin.h"
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
     return hostAndRun(options);
   } catch (const pxhost::UsageError& error) {
     std::fprintf(stderr, "pxhost: error: %s\n", error.what());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "pxhost: error: out of memory\n");
   } catch (const std::exception& error) {
     // A DLL that cannot be hosted, or the host itself out of resources.
     std::fprintf(stderr, "pxhost: error: %s\n", error.what());

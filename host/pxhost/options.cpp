@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,10 @@
 
 namespace pxhost {
 namespace {
+
+// Each run event is reported in full; beyond this the report is no longer
+// something to read, and a typing slip would run for hours.
+constexpr std::uint32_t kMostRuns = 1000;
 
 constexpr char kUsage[] =
     "usage: pxhost [options]\n"
@@ -26,7 +31,7 @@ constexpr char kUsage[] =
     "  --param Group.Name=Value  one parameter (after those of the file)\n"
     "  --var Name=Value        an installer variable, for %Name% expansion\n"
     "  --runs N                run events between the start and the end event\n"
-    "                          (default 1)\n"
+    "                          (default 1, at most 1000)\n"
     "  --host-version N        host version word given to GetPluginInfo\n"
     "                          (default 0x10000)\n"
     "  --show-boxes            show the plug-in's message boxes for real\n"
@@ -61,8 +66,9 @@ Parameter parameterFrom(const std::string& text) {
   return {qualified.substr(0, dot), qualified.substr(dot + 1), value};
 }
 
-// Decimal, or hexadecimal after 0x; the whole text, within 32 bits.
-std::uint32_t numberFrom(const std::string& option, const std::string& text) {
+// Decimal, or hexadecimal after 0x; the whole text, at most highest.
+std::uint32_t numberFrom(const std::string& option, const std::string& text,
+                         std::uint32_t highest = 0xFFFFFFFFu) {
   const char* begin = text.c_str();
   char* end = nullptr;
   errno = 0;
@@ -71,10 +77,13 @@ std::uint32_t numberFrom(const std::string& option, const std::string& text) {
       std::strtoull(hex ? begin + 2 : begin, &end, hex ? 16 : 10);
   const char first = text[hex ? 2 : 0];
   if (first == '\0' || !std::isxdigit(static_cast<unsigned char>(first)) ||
-      *end != '\0' || errno == ERANGE || number > 0xFFFFFFFFull) {
-    throw UsageError(
-        option + " " + quotedArgument(text) +
-        ": expected a number from 0 to 4294967295 (or 0x0 to 0xFFFFFFFF)");
+      *end != '\0' || errno == ERANGE || number > highest) {
+    char range[64];
+    std::snprintf(range, sizeof range, "from 0 to %lu (or 0x0 to 0x%lX)",
+                  static_cast<unsigned long>(highest),
+                  static_cast<unsigned long>(highest));
+    throw UsageError(option + " " + quotedArgument(text) +
+                     ": expected a number " + range);
   }
   return static_cast<std::uint32_t>(number);
 }
@@ -143,7 +152,7 @@ Options parseCommandLine(int argc, const char* const* argv) {
     } else if (option == "--var") {
       options.variables.push_back(nameAndValue("--var", takeValue()));
     } else if (option == "--runs") {
-      options.runs = numberFrom(option, takeValue());
+      options.runs = numberFrom(option, takeValue(), kMostRuns);
     } else if (option == "--host-version") {
       options.hostVersion = numberFrom(option, takeValue());
     } else {
