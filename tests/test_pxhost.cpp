@@ -32,7 +32,7 @@ const std::vector<std::string> kSampleConfig = {
     "--var",    "ProductName=Sharpen"};
 
 ProcessResult pxhost(std::vector<std::string> arguments) {
-  return runProcess(windowsPathFor(PXHOST_EXE), arguments);
+  return pxtest::runProcessUtf8(windowsPathFor(PXHOST_EXE), arguments);
 }
 
 std::vector<std::string> withSampleConfig(std::vector<std::string> more) {
@@ -258,6 +258,35 @@ std::string scratchFile(const std::string& name, const std::string& bytes) {
   return path;
 }
 
+// The installer hands the plug-in its texts in the ANSI code page: an INI
+// file (UTF-8) and the command line must reach it so alike, and the report
+// is UTF-8 throughout.
+TEST_F(PxhostOnSamples, IniAndCommandLineTextsReachThePluginInOneCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252";
+  importSample("nothing-installed.reg");
+  const std::string config =
+      "[Config]\nInstallPathKey=HKCU\\Software\\Example Filters\n"
+      "InstallPathLabel=Dir\n";
+  const std::string fromFile =
+      scratchFile("cafe.ini", config + "DefaultPath=C:\\Caf\u00E9\n");  // UTF-8
+  const std::string fromCommandLine = scratchFile("plain.ini", config);
+  const ProcessResult file = pxhost({"--config", fromFile});
+  const ProcessResult line = pxhost({"--config", fromCommandLine, "--param",
+                                     "Config.DefaultPath=C:\\Caf\u00E9"});
+  ASSERT_EQ(file.exitCode, 0u) << file.err;
+  ASSERT_EQ(line.exitCode, 0u) << line.err;
+  // One byte for the letter, as the ANSI code page holds it, not UTF-8's two.
+  EXPECT_TRUE(has(file.out,
+                  "    11. CM_PARSETEXT \"C:\\Caf\u00E9\", extra 0, last 1 -> "
+                  "8"))
+      << file.out;
+  EXPECT_TRUE(has(file.out, "  InstallPath = \"C:\\Caf\u00E9\""));
+  const auto fromRun = [](const std::string& out) {
+    return out.substr(out.find("start event"));
+  };
+  EXPECT_EQ(fromRun(file.out), fromRun(line.out));
+}
+
 TEST_F(PxhostOnSamples, IniFilesMayUseCrLfBomCommentsQuotesAndMoreGroups) {
   importSample("nothing-installed.reg");
   const std::string ini =
@@ -352,6 +381,10 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
       scratchFile("closed.ini", "[Config]\n\nDefaultPath=C:\\A\"\n");
   const std::string lone = scratchFile("lone.ini", "[Config]\nA=\"\n");
   const std::string huge = largeScratchFile("huge.ini", 16 * 1024 * 1024 + 1);
+  const std::string emoji = scratchFile(
+      "emoji.ini", "[Config]\nDefaultPath=C:\\\U0001F600\n");  // UTF-8
+  const std::string latin1 =
+      scratchFile("latin1.ini", "[Config]\n\nDefaultPath=C:\\Caf\xE9\n");
   const std::string x64 = scratchFile("x64.dll", x64DllImage());
   // Sound headers, but the sections they name lie past the end of the file.
   const std::string truncated = scratchFile(
@@ -405,6 +438,15 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
       {{"--config", huge},
        huge + ": configuration file is too large (16777217 bytes; pxhost "
               "reads at most 16 MiB)"},
+      // Texts the plug-in could not be given unchanged.
+      {{"--config", emoji},
+       emoji + ":2: character 16, U+1F600, has no place in the ANSI code page "
+               "(1252), in which the plug-in gets every text"},
+      {{"--param", "Config.DefaultPath=C:\\\U0001F600"},
+       "argument 2: character 23, U+1F600, has no place in the ANSI code page "
+       "(1252), in which the plug-in gets every text"},
+      {{"--config", latin1},
+       latin1 + ":3: is not UTF-8 text (save the file as UTF-8)"},
       {{"--dll", noDll}, noDll + ": does not exist"},
       {{"--dll", truncated},
        truncated + ": cannot be loaded: its headers are sound but the image "

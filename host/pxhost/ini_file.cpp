@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/pxhost/code_page.h"
 #include "host/pxhost/usage_error.h"
 #include "host/windows_path.h"
 
@@ -60,6 +61,9 @@ std::vector<Parameter> parametersIn(const std::string& path,
     if (line.find('\0') != std::string::npos) {
       throw fault("holds a NUL byte (is this a text file?)");
     }
+    AnsiConversion converted = ansiFromUtf8(line);
+    if (!converted.fault.empty()) throw fault(converted.fault);
+    line = std::move(converted.text);
     const std::string text = trimmed(line);
     if (text.empty() || text[0] == ';' || text[0] == '#') continue;
 

@@ -4,13 +4,18 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/hosted_plugin.h"
+#include "host/pxhost/code_page.h"
 #include "host/pxhost/dry_run.h"
 #include "host/pxhost/fault_report.h"
 #include "host/pxhost/ini_file.h"
@@ -62,28 +67,59 @@ int hostAndRun(const pxhost::Options& options) {
   return pxhost::dryRun(*plugin, host, {options.runs, options.trace}, report);
 }
 
+// The arguments as the system holds them (UTF-16), each in the ANSI code
+// page, as the installer would hand the plug-in the same texts.
+std::vector<std::string> ansiArguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) throw std::runtime_error("cannot read the command line");
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) {
+    const pxhost::AnsiConversion argument = pxhost::ansiFromUtf16(wide[i]);
+    if (!argument.fault.empty()) {
+      LocalFree(wide);
+      throw pxhost::UsageError("argument " + std::to_string(i) + ": " +
+                               argument.fault);
+    }
+    arguments.push_back(argument.text);
+  }
+  LocalFree(wide);
+  return arguments;
+}
+
+pxhost::Options parsedCommandLine() {
+  const std::vector<std::string> arguments = ansiArguments();
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  return pxhost::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+void printError(const std::string& what) {
+  pxhost::writeText(stderr, "pxhost: error: " + what + "\n");
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   pxhost::reportFaultsInOneLine();
   // Line feeds only, on a console and through a pipe alike, so that output
   // compares equal under Wine and on Windows.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   try {
-    const pxhost::Options options = pxhost::parseCommandLine(argc, argv);
+    const pxhost::Options options = parsedCommandLine();
     if (options.help) {
-      std::fputs(pxhost::usageText(), stdout);
+      pxhost::writeText(stdout, pxhost::usageText());
       return 0;
     }
     return hostAndRun(options);
-  } catch (const pxhost::UsageError& error) {
-    std::fprintf(stderr, "pxhost: error: %s\n", error.what());
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "pxhost: error: out of memory\n");
+    printError("out of memory");
   } catch (const std::exception& error) {
-    // A DLL that cannot be hosted, or the host itself out of resources.
-    std::fprintf(stderr, "pxhost: error: %s\n", error.what());
+    // Bad usage, a DLL that cannot be hosted, or the host itself out of
+    // resources.
+    printError(error.what());
   }
   return 2;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/pxhost/code_page.h"
+
 namespace pxhost {
 namespace {
 
@@ -104,10 +106,7 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-void Report::line(const std::string& text) {
-  std::fputs(text.c_str(), out_);
-  std::fputc('\n', out_);
-}
+void Report::line(const std::string& text) { writeText(out_, text + "\n"); }
 
 void Report::header(const std::string& dllPath) {
   line("pxhost: dry run of " + dllPath);

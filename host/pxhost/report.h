@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/host_boundary.h"
 #include "host/message_box_capture.h"
 #include "host/reference_host.h"
 #include "host/registry_hooks.h"
-#include "engine/host_boundary.h"
 
 namespace pxhost {
 

@@ -1,0 +1,108 @@
+#include "host/pxhost/code_page.h"
+
+#include <io.h>
+#include <windows.h>
+
+namespace pxhost {
+namespace {
+
+std::wstring utf16From(UINT codePage, DWORD flags, const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length =
+      MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  if (length > 0) {
+    MultiByteToWideChar(codePage, flags, text.data(), size, wide.data(),
+                        length);
+  }
+  return wide;
+}
+
+std::string multiByteFrom(UINT codePage, const std::wstring& wide,
+                          BOOL* replaced) {
+  if (wide.empty()) return {};
+  // Only a code page of its own may be asked for a replacement flag; UTF-8
+  // has a place for every character and refuses the question.
+  const DWORD flags = replaced ? WC_NO_BEST_FIT_CHARS : 0;
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(codePage, flags, wide.data(), size,
+                                         nullptr, 0, nullptr, replaced);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  if (length > 0) {
+    WideCharToMultiByte(codePage, flags, wide.data(), size, text.data(), length,
+                        nullptr, replaced);
+  }
+  return text;
+}
+
+bool ansiIsUtf8() { return GetACP() == CP_UTF8; }
+
+// The first character of wide that the ANSI code page has no place for, as
+// U+XXXX, with its position among the characters.
+std::string firstUnrepresentable(const std::wstring& wide) {
+  std::size_t position = 1;
+  for (std::size_t i = 0; i < wide.size(); ++position) {
+    const bool pair = IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() &&
+                      IS_LOW_SURROGATE(wide[i + 1]);
+    const std::wstring character = wide.substr(i, pair ? 2 : 1);
+    BOOL replaced = FALSE;
+    multiByteFrom(CP_ACP, character, &replaced);
+    if (replaced) {
+      const unsigned long codePoint =
+          pair ? 0x10000ul + ((wide[i] - 0xD800ul) << 10) +
+                     (wide[i + 1] - 0xDC00ul)
+               : static_cast<unsigned long>(wide[i]);
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "character %lu, U+%04lX, has no place in the ANSI code "
+                    "page (%u), in which the plug-in gets every text",
+                    static_cast<unsigned long>(position), codePoint, GetACP());
+      return text;
+    }
+    i += character.size();
+  }
+  return "a character has no place in the ANSI code page";
+}
+
+}  // namespace
+
+AnsiConversion ansiFromUtf16(const std::wstring& utf16) {
+  if (ansiIsUtf8()) return {multiByteFrom(CP_ACP, utf16, nullptr), ""};
+  BOOL replaced = FALSE;
+  std::string text = multiByteFrom(CP_ACP, utf16, &replaced);
+  if (replaced) return {"", firstUnrepresentable(utf16)};
+  return {std::move(text), ""};
+}
+
+AnsiConversion ansiFromUtf8(const std::string& utf8) {
+  const std::wstring wide = utf16From(CP_UTF8, MB_ERR_INVALID_CHARS, utf8);
+  if (wide.empty() && !utf8.empty()) {
+    return {"", "is not UTF-8 text (save the file as UTF-8)"};
+  }
+  return ansiFromUtf16(wide);
+}
+
+std::string utf8FromAnsi(const std::string& ansi) {
+  if (ansiIsUtf8()) return ansi;
+  return multiByteFrom(CP_UTF8, utf16From(CP_ACP, 0, ansi), nullptr);
+}
+
+void writeText(std::FILE* stream, const std::string& ansi) {
+  const HANDLE handle =
+      reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    // A console window shows UTF-16 whatever its own code page.
+    std::fflush(stream);
+    const std::wstring wide = utf16From(CP_ACP, 0, ansi);
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
+                  &written, nullptr);
+    return;
+  }
+  const std::string utf8 = utf8FromAnsi(ansi);
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
+}  // namespace pxhost

@@ -1,0 +1,28 @@
+#pragma once
+// pxhost's one rule for text. Inside, every text is in the ANSI code page:
+// the installer hands the plug-in its texts so, and the plug-in's ANSI
+// registry calls answer so. What comes from outside is converted on the way
+// in (an INI file is UTF-8, the command line is taken as the system gives it
+// in UTF-16), and a character the code page has no place for is refused
+// rather than replaced. What pxhost prints is converted once, on the way
+// out, to UTF-8 (UTF-16 to a console window).
+
+#include <cstdio>
+#include <string>
+
+namespace pxhost {
+
+struct AnsiConversion {
+  std::string text;   // in the ANSI code page
+  std::string fault;  // empty when converted; otherwise why not, in words
+};
+
+AnsiConversion ansiFromUtf8(const std::string& utf8);
+AnsiConversion ansiFromUtf16(const std::wstring& utf16);
+
+std::string utf8FromAnsi(const std::string& ansi);
+
+// Writes text, in the ANSI code page, to stream in the output encoding.
+void writeText(std::FILE* stream, const std::string& ansi);
+
+}  // namespace pxhost
