@@ -53,10 +53,14 @@ class PxhostOnSamples : public ::testing::Test {
     registry_.alsoRemove(HKEY_CURRENT_USER, "Software\\Example Filters");
   }
 
+  // Imported by the machine's 64-bit regedit, as the samples were exported.
+  // This 32-bit program reaches the 64-bit programs through sysnative only,
+  // and Wine starts its 32-bit regedit for C:\windows\regedit.exe.
   void importSample(const std::string& name) {
     const ProcessResult imported =
-        runProcess("C:\\windows\\regedit.exe",
-                   {"/S", windowsPathFor(kSamples + "/registry/" + name)});
+        runProcess("C:\\windows\\sysnative\\cmd.exe",
+                   {"/c", "regedit", "/S",
+                    windowsPathFor(kSamples + "/registry/" + name)});
     ASSERT_EQ(imported.exitCode, 0u) << name;
   }
 

@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "host/allocation_hooks.h"
 #include "host/registry_hooks.h"
+#include "host/windows_bits.h"
 #include "tests/fixtures/decimal_comma_locale.h"
 #include "tests/fixtures/observed_session.h"
 #include "tests/fixtures/plugin_session.h"
@@ -27,6 +29,7 @@ using pxhost::RegistryCall;
 using pxhost::RegistryFunction;
 using pxtest::kProductSuffix;
 using pxtest::RegistryTree;
+using pxtest::RegistryView;
 
 const std::string kDefaultPath = "C:\\Default";
 const std::string kPhotoshopKey = "HKLM\\Software\\Adobe\\Photoshop";
@@ -109,6 +112,63 @@ TEST(ShippedDiscovery, ReadsVersionsAlikeUnderADecimalCommaLocale) {
   // Read up to the full stop only, both would be 7 and Photoshop would win.
   EXPECT_EQ(session.installPath(), "C:\\PSP76" + kProductSuffix);
   EXPECT_TRUE(locale.active());
+}
+
+// On 64-bit Windows a 64-bit editor's or product's machine keys are out of
+// the 32-bit module's sight, and a 32-bit one's are found; a 32-bit Windows
+// has one view, where both are found.
+TEST(ShippedDiscovery, ReadsTheMachineKeysInTheThirtyTwoBitView) {
+  const bool windows64 = pxhost::runsOn64BitWindows();
+  // The second registration of this program must run where it says.
+  if (const char* bits = std::getenv("PXPS_WINDOWS_BITS")) {
+    ASSERT_EQ(windows64, std::string(bits) == "64");
+  }
+  const std::string photoshop7 = "C:\\PS7" + kProductSuffix;
+  const std::string photoshop9 = "C:\\PS9" + kProductSuffix;
+  const struct {
+    const char* label;
+    std::function<void(RegistryTree&)> build;
+    std::string on64BitWindows;
+    std::string on32BitWindows;
+  } cases[] = {
+      {"Photoshop in the 32-bit view",
+       [](RegistryTree& r) { r.addPhotoshop("9.0", "C:\\PS9"); }, photoshop9,
+       photoshop9},
+      {"Photoshop in the 64-bit view",
+       [](RegistryTree& r) {
+         r.addPhotoshop("9.0", "C:\\PS9", RegistryView::k64Bit);
+       },
+       kDefaultPath, photoshop9},
+      {"an older one in the 32-bit view, a newer one in the 64-bit view",
+       [](RegistryTree& r) {
+         r.addPhotoshop("7.0", "C:\\PS7", RegistryView::k32Bit);
+         r.addPhotoshop("9.0", "C:\\PS9", RegistryView::k64Bit);
+       },
+       photoshop7, photoshop9},
+      {"an earlier installation in the 32-bit view",
+       [](RegistryTree& r) {
+         r.setString(HKEY_LOCAL_MACHINE, "Software\\PxTest", "InstallDir",
+                     "D:\\Earlier");
+       },
+       "D:\\Earlier", "D:\\Earlier"},
+      {"an earlier installation in the 64-bit view",
+       [](RegistryTree& r) {
+         r.setString(HKEY_LOCAL_MACHINE, "Software\\PxTest", "InstallDir",
+                     "D:\\Earlier", RegistryView::k64Bit);
+       },
+       kDefaultPath, "D:\\Earlier"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    RegistryTree registry;
+    c.build(registry);
+    pxtest::PluginSession session("HKLM\\Software\\PxTest", "InstallDir",
+                                  kDefaultPath);
+    session.startRunEnd();
+    EXPECT_TRUE(session.plugin.boxes().empty());
+    EXPECT_EQ(session.installPath(),
+              windows64 ? c.on64BitWindows : c.on32BitWindows);
+  }
 }
 
 using CallTest = std::function<bool(const RegistryCall&)>;
