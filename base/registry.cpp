@@ -4,10 +4,13 @@
 
 namespace pxps {
 
-UniqueHkey openKeyForReading(HKEY parent, const char* path) {
+UniqueHkey openKeyForReading(HKEY parent, const char* path, REGSAM view,
+                             RegistryAnswer* answer) {
   UniqueHkey key;
-  if (RegOpenKeyExA(parent, path, /*ulOptions=*/0, KEY_READ, key.put()) !=
-      ERROR_SUCCESS) {
+  const LONG code =
+      RegOpenKeyExA(parent, path, /*ulOptions=*/0, KEY_READ | view, key.put());
+  if (answer) answer->code = code;
+  if (code != ERROR_SUCCESS) {
     // A failed open may leave garbage in the out-parameter: never close it.
     key.release();
   }
@@ -15,27 +18,28 @@ UniqueHkey openKeyForReading(HKEY parent, const char* path) {
 }
 
 std::optional<std::string> enumerateSubKeyName(HKEY key, DWORD index,
-                                               RegistryBuffer& buffer) {
+                                               RegistryBuffer& buffer,
+                                               RegistryAnswer* answer) {
   DWORD nameSize = kRegistryBufferSize;  // in characters, NUL included
-  if (RegEnumKeyExA(key, index, buffer.data(), &nameSize,
-                    /*lpReserved=*/nullptr, /*lpClass=*/nullptr,
-                    /*lpcchClass=*/nullptr,
-                    /*lpftLastWriteTime=*/nullptr) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
+  const LONG code = RegEnumKeyExA(key, index, buffer.data(), &nameSize,
+                                  /*lpReserved=*/nullptr, /*lpClass=*/nullptr,
+                                  /*lpcchClass=*/nullptr,
+                                  /*lpftLastWriteTime=*/nullptr);
+  if (answer) answer->code = code;
+  if (code != ERROR_SUCCESS) return std::nullopt;
   const auto end = std::find(buffer.begin(), buffer.end(), '\0');
   return std::string(buffer.begin(), end);
 }
 
 std::optional<std::string> queryValueText(HKEY key, const char* valueName,
-                                          RegistryBuffer& buffer) {
+                                          RegistryBuffer& buffer,
+                                          RegistryAnswer* answer) {
   DWORD dataSize = kRegistryBufferSize;  // in bytes
-  if (RegQueryValueExA(key, valueName, /*lpReserved=*/nullptr,
-                       /*lpType=*/nullptr,
-                       reinterpret_cast<BYTE*>(buffer.data()),
-                       &dataSize) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
+  const LONG code = RegQueryValueExA(
+      key, valueName, /*lpReserved=*/nullptr,
+      /*lpType=*/nullptr, reinterpret_cast<BYTE*>(buffer.data()), &dataSize);
+  if (answer) *answer = {code, dataSize};
+  if (code != ERROR_SUCCESS) return std::nullopt;
   const auto returned =
       buffer.begin() + std::min<DWORD>(dataSize, kRegistryBufferSize);
   return std::string(buffer.begin(), std::find(buffer.begin(), returned, '\0'));

@@ -62,19 +62,32 @@ class UniqueHkey {
 inline constexpr DWORD kRegistryBufferSize = 512;
 using RegistryBuffer = std::array<char, kRegistryBufferSize>;
 
-// Opens parent\path for reading. An empty handle means the key is absent or
-// may not be read: an expected outcome, never a failure.
-UniqueHkey openKeyForReading(HKEY parent, const char* path);
+// What the registry answered a call: its result code and, for a value, the
+// size it answered (for ERROR_MORE_DATA the size the data needs). Only
+// those who explain a search ask for it.
+struct RegistryAnswer {
+  LONG code = ERROR_SUCCESS;
+  DWORD size = 0;
+};
+
+// Opens parent\path for reading, in the given view of HKEY_LOCAL_MACHINE (0
+// for the module's own, KEY_WOW64_64KEY for the 64-bit one). An empty
+// handle means the key is absent or may not be read: an expected outcome,
+// never a failure.
+UniqueHkey openKeyForReading(HKEY parent, const char* path, REGSAM view = 0,
+                             RegistryAnswer* answer = nullptr);
 
 // The name of the index-th sub-key, or nothing once enumeration ends, for
 // whatever reason. The buffer's size is given afresh for every call.
-std::optional<std::string> enumerateSubKeyName(HKEY key, DWORD index,
-                                               RegistryBuffer& buffer);
+std::optional<std::string> enumerateSubKeyName(
+    HKEY key, DWORD index, RegistryBuffer& buffer,
+    RegistryAnswer* answer = nullptr);
 
 // A value's data taken as text: up to its first NUL, never beyond the bytes
 // the query returned, whatever the value's type. Nothing when the value is
 // absent or its data does not fit in the buffer.
 std::optional<std::string> queryValueText(HKEY key, const char* valueName,
-                                          RegistryBuffer& buffer);
+                                          RegistryBuffer& buffer,
+                                          RegistryAnswer* answer = nullptr);
 
 }  // namespace pxps

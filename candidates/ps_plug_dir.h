@@ -10,6 +10,7 @@ namespace pxps {
 // Candidate names that the order of preference reads.
 inline constexpr char kDefaultName[] = "Default";
 inline constexpr char kPhotoshopName[] = "Photoshop";
+inline constexpr char kPhotoshopElementsName[] = "Photoshop Elements";
 inline constexpr char kPaintShopProName[] = "Paint Shop Pro";
 inline constexpr char kPreviousInstallName[] = "PreviousInstall";
 

@@ -21,6 +21,16 @@ std::optional<Configuration> readConfiguration(PelorinEngine& engine) {
     showFailureBox(kConfigurationBoxText, kConfigurationBoxCaption);
     return std::nullopt;
   }
+  const std::string editors = readExpanded(engine, "Editors");
+  const std::string architecture = readExpanded(engine, "PluginArchitecture");
+  const std::string pathList = readExpanded(engine, "PathListVariable");
+  std::string fault;
+  auto options = parseEditorOptions(editors, architecture, pathList, fault);
+  if (!options) {
+    showFailureBox(fault.c_str(), kConfigurationBoxCaption);
+    return std::nullopt;
+  }
+  config.options = std::move(*options);
   return config;
 }
 

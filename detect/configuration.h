@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "detect/editor_options.h"
 #include "engine/pelorin_engine.h"
 
 namespace pxps {
@@ -12,6 +13,7 @@ struct Configuration {
   std::string installPathKey;
   std::string installPathLabel;
   std::string defaultPath;
+  EditorOptions options;
 };
 
 inline constexpr char kConfigurationBoxCaption[] = "pxPSPlugin";
@@ -24,6 +26,8 @@ inline constexpr char kConfigurationBoxText[] =
 
 // Reads and expands the three parameters, all before any is tested. If one
 // is empty, shows the configuration box and yields nothing: the run ends.
+// Then reads and expands the optional ones (one size query each when
+// absent); a value not accepted ends the run in a box of its own.
 std::optional<Configuration> readConfiguration(PelorinEngine& engine);
 
 }  // namespace pxps

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "base/failure_guard.h"
-#include "candidates/photoshop_directories.h"
-#include "candidates/psp_directories.h"
-#include "detect/configuration.h"
+#include "candidates/editor_search.h"
+#include "detect/path_list.h"
 #include "detect/previous_install.h"
 #include "plugin/engine_proxy.h"
 
@@ -19,12 +18,21 @@ inline constexpr char kNotStartedText[] =
     "start event in force, so there is no connection to the installer to "
     "read the configuration from or to write InstallPath to.";
 
-void appendAll(const CandidateList& found, CandidateList& candidates) {
-  const std::size_t count = found.size();
-  for (std::size_t i = 0; i < count; ++i) candidates.push_back(found.at(i));
-}
-
 }  // namespace
+
+CandidateList orderedCandidates(const Configuration& config,
+                                SearchObserver* observer) {
+  CandidateList candidates;
+  candidates.push_back(makeCandidate(kDefaultName, 0.0f, config.defaultPath));
+  appendEditorFolders(config.options.search, candidates, observer);
+  appendPreviousInstall(config.installPathKey, config.installPathLabel,
+                        candidates, observer);
+  // Stable, so that among equal candidates the one appended later wins at
+  // every list length, not only in the short lists that the standard sort
+  // handles by insertion.
+  std::stable_sort(candidates.begin(), candidates.end());
+  return candidates;
+}
 
 void DetectInstallDir() {
   runGuarded("C++ Exception: DetectInstallDir", [] {
@@ -33,20 +41,15 @@ void DetectInstallDir() {
     const auto config = readConfiguration(engine);
     if (!config) return;
 
-    CandidateList candidates;
-    candidates.push_back(
-        makeCandidate(kDefaultName, 0.0f, config->defaultPath));
-    appendAll(GetPhotoshopDirectories(), candidates);
-    appendAll(GetPSPDirectories(), candidates);
-    appendPreviousInstall(config->installPathKey, config->installPathLabel,
-                          candidates);
-
-    // Stable, so that among equal candidates the one appended later wins at
-    // every list length, not only in the short lists that the standard sort
-    // handles by insertion.
-    std::stable_sort(candidates.begin(), candidates.end());
+    const CandidateList candidates = orderedCandidates(*config);
     const PSPlugDir& winner = candidates.at(candidates.size() - 1);
+    const std::string& listVariable = config->options.pathListVariable;
+    // Made before anything is written, so that a failure to make it leaves
+    // both variables as they were.
+    const std::string list =
+        listVariable.empty() ? std::string() : preferenceList(candidates);
     engine.setVariable("InstallPath", winner.getPath());
+    if (!listVariable.empty()) engine.setVariable(listVariable, list);
   });
 }
 

@@ -1,10 +1,20 @@
 #pragma once
 
+#include "candidates/ps_plug_dir.h"
+#include "candidates/search_observer.h"
+#include "detect/configuration.h"
+
 namespace pxps {
 
 // The run event's work: reads the configuration, gathers the candidates,
-// orders them and writes the winner's path into InstallPath. Every failure
-// ends in a box inside; nothing escapes.
+// orders them and writes the winner's path into InstallPath (and, when
+// asked, every path into the list variable). Every failure ends in a box
+// inside; nothing escapes.
 void DetectInstallDir();
+
+// Every candidate of a configuration that passed, in ascending order of
+// preference: the winner last. What a run decides, for a host to explain.
+CandidateList orderedCandidates(const Configuration& config,
+                                SearchObserver* observer = nullptr);
 
 }  // namespace pxps

@@ -20,17 +20,48 @@ HKEY rootNamedBy(const std::string& keyText) {
 
 void appendPreviousInstall(const std::string& keyText,
                            const std::string& valueName,
-                           CandidateList& candidates) {
+                           CandidateList& candidates,
+                           SearchObserver* observer) {
+  Look look{LookAt::kPreviousInstallKey, LookOutcome::kNoRootPrefix};
+  look.keyText = keyText;
+  look.valueName = valueName;
   const HKEY root = rootNamedBy(keyText);
-  if (!root) return;
+  if (!root) {
+    if (observing(observer)) observer->looked(look);
+    return;
+  }
   RegistryBuffer buffer{};  // zero-filled
   // A bare prefix leaves an empty sub-key: the value is read under the root.
   const std::string subKey = keyText.substr(kRootPrefixLength);
-  const UniqueHkey key = openKeyForReading(root, subKey.c_str());
+  RegistryAnswer answer;
+  const UniqueHkey key =
+      openKeyForReading(root, subKey.c_str(), /*view=*/0,
+                        observing(observer) ? &answer : nullptr);
+  if (observing(observer)) {
+    look.outcome = key ? LookOutcome::kFound : LookOutcome::kKeyAbsent;
+    look.code = answer.code;
+    observer->looked(look);
+  }
   if (!key) return;
-  const auto directory = queryValueText(key.get(), valueName.c_str(), buffer);
-  if (!directory) return;
-  candidates.push_back(makeCandidate(kPreviousInstallName, 0.0f, *directory));
+  const auto directory =
+      queryValueText(key.get(), valueName.c_str(), buffer,
+                     observing(observer) ? &answer : nullptr);
+  if (directory) {
+    candidates.push_back(makeCandidate(kPreviousInstallName, 0.0f, *directory));
+  }
+  if (observing(observer)) {
+    look.at = LookAt::kPreviousInstallValue;
+    look.outcome = directory                        ? LookOutcome::kFound
+                   : answer.code == ERROR_MORE_DATA ? LookOutcome::kValueTooLong
+                                                    : LookOutcome::kValueAbsent;
+    look.code = answer.code;
+    look.size = answer.size;
+    if (directory) {
+      look.text = *directory;
+      look.candidate = &candidates.back();
+    }
+    observer->looked(look);
+  }
 }
 
 }  // namespace pxps

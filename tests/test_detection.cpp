@@ -187,6 +187,10 @@ TEST(Detection, ATypicalRun) {
       "CM_GETPCPARAM Config.DefaultPath: fill",
       "CM_PARSETEXT %ProgramFiles%\\Pelorin: size 25",
       "CM_PARSETEXT %ProgramFiles%\\Pelorin: fill",
+      // The optional parameters, not supplied: a size query each.
+      "CM_GETPCPARAM Config.Editors: size 0",
+      "CM_GETPCPARAM Config.PluginArchitecture: size 0",
+      "CM_GETPCPARAM Config.PathListVariable: size 0",
       "CM_SETVARIABLE InstallPath = C:\\PS8\\Plug-Ins\\%ProductName%",
   };
   EXPECT_EQ(pxtest::callLines(session.host), expected);

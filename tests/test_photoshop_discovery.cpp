@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "candidates/photoshop_directories.h"
+#include "candidates/editor_search.h"
 #include "tests/fixtures/registry_tree.h"
 #include "tests/support/expect_discovery.h"
 
@@ -74,17 +74,18 @@ const pxtest::DiscoveryCase kPhotoshopCases[] = {
        "C:\\Program Files\\Adobe\\Photoshop 7\\Plug-Ins" + kProductSuffix},
       {8.0f, "C:\\P8" + kProductSuffix},
       {9.0f, "C:\\P9" + kProductSuffix}}},
-    {"paths kept as stored",
+    // An empty folder would put the product's folder at the root of the
+    // current drive: with no data, with a lone NUL, or with a NUL first.
+    {"paths kept as stored, an empty one is none",
      [](RegistryTree& r) {
        r.addPhotoshop("6.0", "C:\\PS6\\");
        r.addPhotoshop("7.0", "");
        setPluginPath(r, "8.0", REG_SZ, "");
+       setPluginPath(r, "8.5", REG_BINARY, std::string("\0C:\\PS85", 7));
        setPluginPath(r, "9.0", REG_EXPAND_SZ,
                      std::string("%ProgramFiles%\\PS9/Plug-Ins") + '\0');
      },
      {{6.0f, "C:\\PS6\\\\%ProductName%"},
-      {7.0f, kProductSuffix},
-      {8.0f, kProductSuffix},
       {9.0f, "%ProgramFiles%\\PS9/Plug-Ins" + kProductSuffix}}},
     {"names that are no plain version",
      [](RegistryTree& r) {

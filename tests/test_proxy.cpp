@@ -277,12 +277,12 @@ TEST_F(ShippedProxy, RunReadsInPairsIntoBuffersOfTheAnsweredSize) {
   ASSERT_FALSE(calls.empty());
   std::vector<std::string> parameters;
   std::size_t i = 0;
-  for (; i + 1 < calls.size(); i += 2) {
+  // Pairs for the parameters supplied: up to the first size answered 0.
+  for (; i + 1 < calls.size() && calls[i].answer != 0; i += 2) {
     SCOPED_TRACE(testing::Message() << "call " << i << ": " << calls[i].message
                                     << " " << calls[i].dataText);
     ASSERT_NE(calls[i].message, "CM_SETVARIABLE");
     EXPECT_EQ(calls[i].extra, 0u);
-    ASSERT_GT(calls[i].answer, 0u);
     EXPECT_EQ(calls[i + 1].message, calls[i].message);
     EXPECT_EQ(calls[i + 1].data, calls[i].data);
     EXPECT_EQ(seen[i + 1].extraSize, calls[i].answer);
@@ -298,6 +298,16 @@ TEST_F(ShippedProxy, RunReadsInPairsIntoBuffersOfTheAnsweredSize) {
   EXPECT_EQ(parameters, (std::vector<std::string>{"Config.InstallPathKey",
                                                   "Config.InstallPathLabel",
                                                   "Config.DefaultPath"}));
+  // The optional parameters, not supplied: a size query each, nothing more.
+  for (const char* name : {"Config.Editors", "Config.PluginArchitecture",
+                           "Config.PathListVariable"}) {
+    ASSERT_LT(i, calls.size());
+    EXPECT_EQ(calls[i].message, "CM_GETPCPARAM");
+    EXPECT_EQ(calls[i].dataText, name);
+    EXPECT_EQ(calls[i].extra, 0u);
+    EXPECT_EQ(calls[i].answer, 0u);
+    ++i;
+  }
   ASSERT_EQ(i + 1, calls.size());
   EXPECT_EQ(calls[i].message, "CM_SETVARIABLE");
   EXPECT_EQ(calls[i].dataText, "InstallPath");

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "candidates/psp_directories.h"
+#include "candidates/editor_search.h"
 #include "tests/fixtures/registry_tree.h"
 #include "tests/support/expect_discovery.h"
 
@@ -96,12 +96,14 @@ const pxtest::DiscoveryCase kPspCases[] = {
      },
      {{1.0f, std::string(512, 'a') + kProductSuffix},
       {3.0f, "C:\\P3" + kProductSuffix}}},
-    {"paths kept as stored",
+    // An empty folder would put the product's folder at the root of the
+    // current drive.
+    {"paths kept as stored, an empty one is none",
      [](RegistryTree& r) {
        r.addPaintShopPro("Paint Shop Pro 7", "C:\\PSP7\\");
        r.addPaintShopPro("Paint Shop Pro 8", "");
      },
-     {{7.0f, "C:\\PSP7\\\\%ProductName%"}, {8.0f, kProductSuffix}}},
+     {{7.0f, "C:\\PSP7\\\\%ProductName%"}}},
     {"a short name and value, then long ones",
      [](RegistryTree& r) {
        r.addPaintShopPro("Paint Shop Pro 7", "C:\\7");

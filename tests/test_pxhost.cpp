@@ -136,7 +136,7 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
             std::string::npos);
 
   const std::string runEvent = R"(run event -> 0
-  host calls: 13
+  host calls: 16
     1. CM_GETPCPARAM "Config.InstallPathKey", extra 0, last 1 -> 38
     2. CM_GETPCPARAM "Config.InstallPathKey", extra buffer, last 1 -> 38, filled "HKCU\Software\Example Filters\Sharpen"
     3. CM_PARSETEXT "HKCU\Software\Example Filters\Sharpen", extra 0, last 1 -> 38
@@ -149,7 +149,10 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
     10. CM_GETPCPARAM "Config.DefaultPath", extra buffer, last 1 -> 39, filled "%ProgramFiles%\Example Filters\Sharpen"
     11. CM_PARSETEXT "%ProgramFiles%\Example Filters\Sharpen", extra 0, last 1 -> 41
     12. CM_PARSETEXT "%ProgramFiles%\Example Filters\Sharpen", extra buffer, last 1 -> 41, filled "C:\Program Files\Example Filters\Sharpen"
-    13. CM_SETVARIABLE "InstallPath", extra "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%", last 1 -> 1
+    13. CM_GETPCPARAM "Config.Editors", extra 0, last 1 -> 0
+    14. CM_GETPCPARAM "Config.PluginArchitecture", extra 0, last 1 -> 0
+    15. CM_GETPCPARAM "Config.PathListVariable", extra 0, last 1 -> 0
+    16. CM_SETVARIABLE "InstallPath", extra "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%", last 1 -> 1
   message boxes: none
 end event -> 0
   host calls: none
@@ -202,7 +205,7 @@ TEST_F(PxhostOnSamples, EachRunEventIsReportedOnItsOwn) {
   for (const char* label : {"run event 1 -> 0", "run event 2 -> 0"}) {
     EXPECT_TRUE(has(two.out, label)) << two.out;
   }
-  const std::string write = "13. CM_SETVARIABLE \"InstallPath\"";
+  const std::string write = "16. CM_SETVARIABLE \"InstallPath\"";
   const std::size_t first = two.out.find(write);
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(two.out.find(write, first + 1), std::string::npos);

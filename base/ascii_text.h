@@ -1,0 +1,21 @@
+#pragma once
+// Letter case in texts the plug-in compares itself: ASCII only, whatever
+// locale or code page the host runs under.
+
+#include <string_view>
+
+namespace pxps {
+
+inline char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace pxps

@@ -1,0 +1,360 @@
+#include "candidates/editor_search.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/failure_guard.h"
+#include "base/registry.h"
+#include "candidates/plugin_folder.h"
+#include "candidates/version_number.h"
+
+namespace pxps {
+namespace {
+
+// "Paint Shop Pro", one character of any kind, then the version.
+constexpr std::size_t kJascPrefixLength = sizeof kPaintShopProName - 1;
+constexpr std::size_t kJascVersionOffset = kJascPrefixLength + 1;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Judged before a version key is handled, so that it allocates nothing.
+bool isVersionName(VersionNaming naming, const std::string& name) {
+  switch (naming) {
+    case VersionNaming::kNumber:
+      return true;
+    case VersionNaming::kJascProduct:
+      return name.size() >= kJascVersionOffset + 1 &&
+             name.compare(0, kJascPrefixLength, kPaintShopProName) == 0;
+    case VersionNaming::kCorelX:
+      return name.size() >= 2 && (name[0] == 'X' || name[0] == 'x') &&
+             isDigit(name[1]);
+  }
+  return false;
+}
+
+float versionOf(VersionNaming naming, const std::string& name) {
+  switch (naming) {
+    case VersionNaming::kNumber:
+      break;
+    case VersionNaming::kJascProduct:
+      return readVersionNumber(name.substr(kJascVersionOffset));
+    case VersionNaming::kCorelX:
+      return 10.0f + readVersionNumber(name.substr(1));
+  }
+  return readVersionNumber(name);
+}
+
+std::string joinedPath(const std::string& first, const char* second) {
+  std::string path;
+  path.reserve(first.size() + 1 + std::strlen(second));
+  path += first;
+  path += '\\';
+  path += second;
+  return path;
+}
+
+void appendDecimal(std::string& text, unsigned number) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number);
+  while (count) text += digits[--count];
+}
+
+// The recorded folder, or the plug-in folder inside it.
+std::string pluginFolderFrom(const std::string& recorded,
+                             const FolderForm& form) {
+  if (!form.appended) return recorded;
+  std::string folder = recorded;
+  if (folder.back() != '\\') folder += '\\';
+  return folder + form.appended;
+}
+
+// One registration searched once: its key, its version keys one by one and
+// each layout's forms below them.
+class RegistrationWalk {
+ public:
+  RegistrationWalk(const EditorRegistration& registration,
+                   const EditorSearch& search, SearchObserver* observer,
+                   CandidateList& candidates)
+      : registration_(registration),
+        search_(search),
+        observer_(observer),
+        candidates_(candidates),
+        view_(registration.root == RegistryRoot::kMachine &&
+                      search.architecture == PluginArchitecture::kX64
+                  ? KEY_WOW64_64KEY
+                  : 0) {}
+
+  void run() {
+    RegistryAnswer answer;
+    const UniqueHkey parent = openKeyForReading(
+        registration_.root == RegistryRoot::kMachine ? HKEY_LOCAL_MACHINE
+                                                     : HKEY_CURRENT_USER,
+        registration_.key, view_, observing(observer_) ? &answer : nullptr);
+    if (observing(observer_)) report(keyLook(LookAt::kRegistrationKey, answer));
+    if (!parent) return;
+    parent_ = parent.get();
+    RegistryBuffer buffer;
+    buffer_ = &buffer;
+    const bool sections = !search_.classic() || registration_.classicSection;
+    for (DWORD index = 0;; ++index) {
+      const auto name = enumerateSubKeyName(
+          parent_, index, buffer, observing(observer_) ? &answer : nullptr);
+      if (!name) {
+        if (observing(observer_))
+          report(keyLook(LookAt::kVersionKeysEnd, answer));
+        break;
+      }
+      if (!isVersionName(registration_.naming, *name)) {
+        if (observing(observer_)) {
+          Look look = keyLook(LookAt::kVersionKey, answer);
+          look.outcome = LookOutcome::kNotAVersionName;
+          look.versionKey = *name;
+          report(look);
+        }
+        continue;
+      }
+      if (sections) {
+        runGuarded(registration_.sectionCaption,
+                   [&] { readVersionKey(*name); });
+      } else {
+        readVersionKey(*name);
+      }
+    }
+  }
+
+ private:
+  Look keyLook(LookAt at, const RegistryAnswer& answer) const {
+    Look look{at, answer.code == ERROR_SUCCESS ? LookOutcome::kFound
+                                               : LookOutcome::kKeyAbsent};
+    look.registration = &registration_;
+    look.view = view_;
+    look.code = answer.code;
+    return look;
+  }
+
+  void report(const Look& look) const { observer_->looked(look); }
+
+  // The version key itself, opened once for the forms that read it, when
+  // the first of them is read.
+  struct VersionKey {
+    UniqueHkey key;
+    bool tried = false;
+  };
+
+  void readVersionKey(const std::string& name) {
+    name_ = &name;
+    version_ = versionOf(registration_.naming, name);
+    if (registration_.root == RegistryRoot::kUser &&
+        search_.architecture == PluginArchitecture::kX64 &&
+        !(version_ >= registration_.first64BitVersion)) {
+      if (observing(observer_)) {
+        Look look = versionLook(LookAt::kVersionKey, {});
+        look.outcome = LookOutcome::kNo64BitBuild;
+        report(look);
+      }
+      return;
+    }
+    VersionKey versionKey;
+    for (std::uint8_t i = 0; i < registration_.layoutCount; ++i) {
+      const EditorLayout& layout = registration_.layouts[i];
+      const std::uint8_t forms =
+          search_.classic() ? layout.classicForms : layout.formCount;
+      for (std::uint8_t f = 0; f < forms; ++f) {
+        const FolderForm& form = layout.forms[f];
+        if (form.numbered) {
+          readNumberedFolders(layout, form);
+        } else if (readFolder(versionKey, layout, form)) {
+          break;
+        }
+      }
+    }
+  }
+
+  Look versionLook(LookAt at, const RegistryAnswer& answer) const {
+    Look look = keyLook(at, answer);
+    look.versionKey = *name_;
+    look.version = version_;
+    return look;
+  }
+
+  HKEY open(VersionKey& versionKey) {
+    if (!versionKey.tried) {
+      versionKey.tried = true;
+      RegistryAnswer answer;
+      versionKey.key =
+          openKeyForReading(parent_, name_->c_str(), view_,
+                            observing(observer_) ? &answer : nullptr);
+      if (observing(observer_))
+        report(versionLook(LookAt::kVersionKey, answer));
+    }
+    return versionKey.key.get();
+  }
+
+  // Reads one form; tells whether it gave a candidate.
+  bool readFolder(VersionKey& versionKey, const EditorLayout& layout,
+                  const FolderForm& form) {
+    if (*form.subKey == '\0') {
+      const HKEY key = open(versionKey);
+      return key && readFolderValue(key, layout, form, -1);
+    }
+    const std::string path = joinedPath(*name_, form.subKey);
+    return readFolderKey(path, layout, form, -1) == kFolder;
+  }
+
+  void readNumberedFolders(const EditorLayout& layout, const FolderForm& form) {
+    const std::string base = joinedPath(*name_, form.subKey) + '\\';
+    for (int number = 0;; ++number) {
+      std::string path = base;
+      appendDecimal(path, number);
+      if (readFolderKey(path, layout, form, number) == kKeyMissing) return;
+    }
+  }
+
+  enum FolderKeyRead { kKeyMissing, kNoFolder, kFolder };
+
+  FolderKeyRead readFolderKey(const std::string& path,
+                              const EditorLayout& layout,
+                              const FolderForm& form, int number) {
+    RegistryAnswer answer;
+    const UniqueHkey key = openKeyForReading(
+        parent_, path.c_str(), view_, observing(observer_) ? &answer : nullptr);
+    if (observing(observer_)) {
+      Look look = versionLook(LookAt::kFolderKey, answer);
+      look.layout = &layout;
+      look.form = &form;
+      look.folderNumber = number;
+      report(look);
+    }
+    if (!key) return kKeyMissing;
+    return readFolderValue(key.get(), layout, form, number) ? kFolder
+                                                            : kNoFolder;
+  }
+
+  bool readFolderValue(HKEY key, const EditorLayout& layout,
+                       const FolderForm& form, int number) {
+    RegistryAnswer answer;
+    const auto recorded =
+        queryValueText(key, form.valueName, *buffer_,
+                       observing(observer_) ? &answer : nullptr);
+    // An empty folder would leave the product's folder alone, which the
+    // installer puts at the root of the current drive.
+    const bool found = recorded && !recorded->empty();
+    if (found) {
+      candidates_.push_back(
+          makeCandidate(candidateNameOf(registration_.family), version_,
+                        productFolderIn(pluginFolderFrom(*recorded, form))));
+    }
+    if (observing(observer_)) {
+      Look look = versionLook(LookAt::kFolderValue, answer);
+      look.layout = &layout;
+      look.form = &form;
+      look.folderNumber = number;
+      look.valueName = form.valueName;
+      if (recorded) look.text = *recorded;
+      if (found) {
+        look.candidate = &candidates_.back();
+      } else if (recorded) {
+        look.outcome = LookOutcome::kEmptyFolder;
+      } else {
+        look.outcome = answer.code == ERROR_MORE_DATA
+                           ? LookOutcome::kValueTooLong
+                           : LookOutcome::kValueAbsent;
+      }
+      look.size = answer.size;
+      report(look);
+    }
+    return found;
+  }
+
+  const EditorRegistration& registration_;
+  const EditorSearch& search_;
+  SearchObserver* const observer_;
+  CandidateList& candidates_;
+  const REGSAM view_;
+  HKEY parent_ = nullptr;
+  RegistryBuffer* buffer_ = nullptr;
+  const std::string* name_ = nullptr;
+  float version_ = 0.0f;
+};
+
+void appendAll(const CandidateList& found, CandidateList& candidates) {
+  const std::size_t count = found.size();
+  for (std::size_t i = 0; i < count; ++i) candidates.push_back(found.at(i));
+}
+
+bool readByClassicSearch(const EditorRegistration& registration) {
+  for (std::uint8_t i = 0; i < registration.layoutCount; ++i) {
+    if (registration.layouts[i].classicForms) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* candidateNameOf(EditorFamily family) {
+  switch (family) {
+    case EditorFamily::kPhotoshop:
+      return kPhotoshopName;
+    case EditorFamily::kPhotoshopElements:
+      return kPhotoshopElementsName;
+    case EditorFamily::kPaintShopPro:
+      break;
+  }
+  return kPaintShopProName;
+}
+
+CandidateList searchRegistration(const EditorRegistration& registration,
+                                 const EditorSearch& search,
+                                 SearchObserver* observer) {
+  CandidateList candidates;
+  runGuarded(registration.searchCaption, [&] {
+    RegistrationWalk(registration, search, observer, candidates).run();
+  });
+  return candidates;
+}
+
+bool windowsHas64BitView() {
+  if (sizeof(void*) == 8) return true;
+  // Looked up, not imported: Windows versions without it have no 64-bit
+  // view either.
+  using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
+  const auto isWow64Process =
+      reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsWow64Process")));
+  BOOL wow64 = FALSE;
+  return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
+                         SearchObserver* observer) {
+  const bool noEditorCanLoad =
+      search.architecture == PluginArchitecture::kX64 && !windowsHas64BitView();
+  for (const EditorRegistration& registration : kEditorRegistrations) {
+    const bool asked = search.classic() ? readByClassicSearch(registration)
+                                        : search.asksFor(registration.family);
+    if (!asked || noEditorCanLoad) {
+      if (observing(observer)) {
+        Look look{LookAt::kFamily, asked ? LookOutcome::kNo64BitWindows
+                                         : LookOutcome::kFamilyNotAskedFor};
+        look.registration = &registration;
+        observer->looked(look);
+      }
+      continue;
+    }
+    appendAll(searchRegistration(registration, search, observer), candidates);
+  }
+}
+
+CandidateList GetPhotoshopDirectories() {
+  return searchRegistration(kPhotoshopRegistration, EditorSearch{});
+}
+
+CandidateList GetPSPDirectories() {
+  return searchRegistration(kJascRegistration, EditorSearch{});
+}
+
+}  // namespace pxps

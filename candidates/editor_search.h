@@ -1,0 +1,48 @@
+#pragma once
+// The search for editor plug-in folders: one walk over the layouts of
+// editor_layouts.h, as the configuration asks for it.
+
+#include <cstdint>
+
+#include "candidates/editor_layouts.h"
+#include "candidates/ps_plug_dir.h"
+#include "candidates/search_observer.h"
+
+namespace pxps {
+
+enum class PluginArchitecture : std::uint8_t { kX86, kX64 };
+
+// What to search for. Without an editor list (`families` 0) the search is
+// the plug-in's first one: Photoshop's PluginPath value and Paint Shop
+// Pro's filter folder, nothing else.
+struct EditorSearch {
+  std::uint8_t families = 0;  // a bit for each EditorFamily asked for
+  PluginArchitecture architecture = PluginArchitecture::kX86;
+
+  bool classic() const { return families == 0; }
+  bool asksFor(EditorFamily family) const {
+    return families & (1u << static_cast<unsigned>(family));
+  }
+};
+
+// The folders one registration records, in the registry's order. A failure
+// while one version key is handled ends in a box and the next is read, if
+// the registration has a section for this search; any other failure ends in
+// a box and the folders found so far are returned.
+CandidateList searchRegistration(const EditorRegistration& registration,
+                                 const EditorSearch& search,
+                                 SearchObserver* observer = nullptr);
+
+// The folders of every registration the search asks for, appended in the
+// table's order.
+void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
+                         SearchObserver* observer = nullptr);
+
+// The first release's two searches, 32-bit view.
+CandidateList GetPhotoshopDirectories();
+CandidateList GetPSPDirectories();
+
+// Whether this Windows has a 64-bit registry view for a 64-bit plug-in.
+bool windowsHas64BitView();
+
+}  // namespace pxps

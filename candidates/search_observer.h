@@ -1,0 +1,85 @@
+#pragma once
+// A window on the search for whoever explains a run (pxhost links the
+// module's code and passes one): every place the search looks, what it found
+// there and, for each miss, why. Observing changes nothing: no registry call
+// is added, dropped or reordered, and the search runs the same code with or
+// without an observer.
+//
+// The shipped module passes none, and is built without the code that would
+// tell one (PXPS_OBSERVABLE 0): it is embedded in every installer and kept
+// small. The module's library in the test tree, which the hosts link, has it.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "candidates/editor_layouts.h"
+#include "candidates/ps_plug_dir.h"
+
+#ifndef PXPS_OBSERVABLE
+#define PXPS_OBSERVABLE 1
+#endif
+
+namespace pxps {
+
+enum class LookAt : std::uint8_t {
+  kFamily,                // a family as a whole (asked for or not)
+  kRegistrationKey,       // the registration's key, opened
+  kVersionKey,            // one sub-key of it: its name judged, or it opened
+  kVersionKeysEnd,        // no further version key: `code` is the answer
+  kFolderKey,             // a sub-key of a version key that records a folder
+  kFolderValue,           // the value recording a folder, read
+  kPreviousInstallKey,    // the key of the earlier installation, opened
+  kPreviousInstallValue,  // its value, read
+};
+
+enum class LookOutcome : std::uint8_t {
+  kFound,              // opened, read; a folder value gave `candidate`
+  kKeyAbsent,          // the key did not open; `code` says why
+  kValueAbsent,        // the value could not be read; `code` says why
+  kValueTooLong,       // the data needs `size` bytes, more than the 512 read
+  kEmptyFolder,        // the value holds the empty text: no candidate
+  kNotAVersionName,    // the sub-key's name names no version
+  kNo64BitBuild,       // the version came in no 64-bit build (x64 asked)
+  kNo64BitWindows,     // x64 asked, and this Windows has no 64-bit view
+  kFamilyNotAskedFor,  // the editor list leaves the family out: not read
+  kNoRootPrefix,       // the earlier installation's key starts with no root
+};
+
+// One look. The pieces name the place; a reader joins them into a path:
+// the registration's root and key, the version key, the form's sub-key and,
+// for a numbered folder, its number.
+struct Look {
+  LookAt at;
+  LookOutcome outcome;
+  const EditorRegistration* registration = nullptr;
+  REGSAM view = 0;  // KEY_WOW64_64KEY when the 64-bit view was read
+  std::string_view versionKey{};  // from kVersionKey on
+  float version = 0.0f;           // from kFolderKey on
+  const EditorLayout* layout = nullptr;
+  const FolderForm* form = nullptr;
+  int folderNumber = -1;  // a numbered form's number
+  // The earlier installation's key text as configured, and the value
+  // name read (or a folder form's value name).
+  std::string_view keyText{};
+  std::string_view valueName{};
+  LONG code = ERROR_SUCCESS;
+  DWORD size = 0;
+  std::string_view text{};  // the value's text, as read
+  const PSPlugDir* candidate = nullptr;
+};
+
+class SearchObserver {
+ public:
+  virtual ~SearchObserver() = default;
+  virtual void looked(const Look& look) = 0;
+};
+
+// Whether there is someone to tell; always false in the shipped module, so
+// that the telling is dropped from it whole.
+inline bool observing(const SearchObserver* observer) {
+  return PXPS_OBSERVABLE && observer;
+}
+
+}  // namespace pxps
