@@ -47,6 +47,11 @@ class ReferenceHost {
   const std::map<std::string, std::string>& variables() const {
     return variables_;
   }
+  // Parameter groups by name, each its parameters by name.
+  const std::map<std::string, std::map<std::string, std::string>>& parameters()
+      const {
+    return parameters_;
+  }
 
   // %Name% references to known variables replaced by their values; any other
   // text, unknown references included, left as it is.

@@ -164,6 +164,7 @@ end event -> 0
             std::string::npos)
       << run.out;
   EXPECT_EQ(run.out.find("registry calls"), std::string::npos);
+  EXPECT_EQ(run.out.find("hint:"), std::string::npos) << run.out;
 
   // The same machine and configuration give the same report.
   EXPECT_EQ(pxhost(kSampleConfig).out, run.out);
@@ -333,6 +334,87 @@ std::string largeScratchFile(const std::string& name, LONGLONG size) {
   EXPECT_TRUE(SetEndOfFile(file));
   CloseHandle(file);
   return path;
+}
+
+struct HintCase {
+  const char* ini;  // a section; the sound lines it lacks are added
+  std::vector<std::string> more;
+  std::string hint;        // the start of the one line after "  hint: "
+  bool asWritten = false;  // the section alone, nothing added
+};
+
+// Each near miss of a configuration in one line beside the run, read from
+// what the plug-in asked for and what it was given.
+TEST_F(PxhostOnSamples, HintsNameTheAuthorsNearMisses) {
+  importSample("nothing-installed.reg");
+  const std::string key = "InstallPathKey=HKCU\\Software\\Example\n";
+  const std::string label = "InstallPathLabel=Dir\n";
+  const std::string folder = "DefaultPath=C:\\Filters\n";
+  const HintCase cases[] = {
+      {"[config]\n",
+       {},
+       "[config] differs from [Config], the group the plug-in reads, only in "
+       "letter case: the installer matches names exactly"},
+      {"[Config]\ninstallPathKey=HKCU\\X\n",
+       {},
+       "Config.installPathKey differs from InstallPathKey, which the plug-in "
+       "reads, only in letter case: the installer matches names exactly"},
+      {"[Config]\nInstallPathKey=HKCU\\X\nDefaultPath=C:\\\n",
+       {},
+       "Config.InstallPathLabel is not given",
+       true},
+      {"[Config]\nInstallPathKey=HKCU\\X\nInstallPathLabel=\n",
+       {},
+       "Config.InstallPathLabel is given empty"},
+      {"[Config]\nInstallPathKey=HKCU\\X\nInstallPathLabel=%Label%\n",
+       {"--var", "Label="},
+       "Config.InstallPathLabel \"%Label%\" expands to nothing"},
+      {"[Config]\nDefaultPath=%ProgramFile%\\Filters\n",
+       {},
+       "Config.DefaultPath still holds %ProgramFile% after expansion: no "
+       "installer variable ProgramFile is defined (with pxhost: --var "
+       "ProgramFile=...)"},
+      {"[Config]\nInstallPath=C:\\Elsewhere\n",
+       {},
+       "Config.InstallPath is given, but the plug-in does not read it (it "
+       "reads InstallPathKey, InstallPathLabel, DefaultPath"},
+      {"[Config]\nInstallPathKey=hklm\\Software\\Example\n",
+       {},
+       "Config.InstallPathKey \"hklm\\Software\\Example\" starts with "
+       "neither HKLM\\ nor HKCU\\ (upper case, one backslash), so the "
+       "plug-in looks for no earlier installation; write "
+       "\"HKLM\\Software\\Example\""},
+      {"[Config]\nInstallPathKey=HKEY_CURRENT_USER\\Software\\Example\n",
+       {},
+       "Config.InstallPathKey \"HKEY_CURRENT_USER\\Software\\Example\" "
+       "starts with neither HKLM\\ nor HKCU\\ (upper case, one "
+       "backslash), so the plug-in looks for no earlier installation; write "
+       "\"HKCU\\Software\\Example\""},
+      {"[Config]\nInstallPathKey=Software\\Example\n",
+       {},
+       "Config.InstallPathKey \"Software\\Example\" starts with neither "
+       "HKLM\\ nor HKCU\\ (upper case, one backslash), so the plug-in "
+       "looks for no earlier installation\n"},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(c.hint);
+    // The case's lines first: the ones it gives override the sound ones.
+    std::string ini = c.ini;
+    for (const std::string& sound : {key, label, folder}) {
+      const std::string name = sound.substr(0, sound.find('=') + 1);
+      if (!c.asWritten && ini.find("\n" + name) == std::string::npos) {
+        ini += sound;
+      }
+    }
+    std::vector<std::string> arguments = {"--config",
+                                          scratchFile("hint.ini", ini)};
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    const ProcessResult run = pxhost(arguments);
+    EXPECT_NE(run.out.find("\n  hint: " + c.hint), std::string::npos)
+        << run.out;
+    // That one and no other.
+    EXPECT_EQ(run.out.find("  hint: "), run.out.rfind("  hint: ")) << run.out;
+  }
 }
 
 // A header-only PE32+ DLL image, as a 64-bit build of a plug-in starts.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "detect/configuration.h"
 #include "host/pxhost/fault_report.h"
+#include "host/pxhost/hints.h"
 #include "host/registry_hooks.h"
 
 namespace pxhost {
@@ -13,6 +15,12 @@ bool wroteInstallPath(const std::vector<HostCall>& calls) {
   return std::any_of(calls.begin(), calls.end(), [](const HostCall& call) {
     return call.message == pxps::kSetVariableMessage &&
            call.dataText == "InstallPath";
+  });
+}
+
+bool showedConfigurationBox(const std::vector<CapturedBox>& boxes) {
+  return std::any_of(boxes.begin(), boxes.end(), [](const CapturedBox& box) {
+    return box.caption == pxps::kConfigurationBoxCaption;
   });
 }
 
@@ -43,6 +51,8 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
     boxesShown += plugin.boxes().size();
     report.event(label, answer, host.calls(),
                  registry ? &registry->calls() : nullptr, plugin.boxes());
+    report.hints(configurationHints(host.calls(), host,
+                                    showedConfigurationBox(plugin.boxes())));
     return wroteInstallPath(host.calls());
   };
 

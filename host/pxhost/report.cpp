@@ -205,6 +205,10 @@ void Report::event(const std::string& label, std::uint32_t answer,
   boxes(shown);
 }
 
+void Report::hints(const std::vector<std::string>& hints) {
+  for (const std::string& hint : hints) line("  hint: " + hint);
+}
+
 void Report::variables(const ReferenceHost& host) {
   line("final variables:");
   const auto installPath = host.variable("InstallPath");

@@ -33,6 +33,8 @@ class Report {
              const std::vector<RegistryCall>* registry,
              const std::vector<CapturedBox>& boxes);
   void boxes(const std::vector<CapturedBox>& boxes);
+  // Near misses of the configuration, one line each.
+  void hints(const std::vector<std::string>& hints);
   void variables(const ReferenceHost& host);
   void result(const std::string& outcome, int status);
 

@@ -1,0 +1,231 @@
+#include "host/pxhost/hints.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "host/pxhost/report.h"
+
+namespace pxhost {
+namespace {
+
+// One parameter as the plug-in asked for it: whether the host had it, the
+// text given and the text after expansion.
+struct AskedParameter {
+  std::string group;
+  std::string name;
+  bool given = false;
+  std::string value;
+  bool expandedSeen = false;
+  std::string expanded;
+};
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool startsWithIgnoringCase(const std::string& text,
+                            const std::string& prefix) {
+  return text.size() >= prefix.size() &&
+         sameIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// A parameter request is a size query and a fill call; the expansion of
+// the text it gave follows before the next request.
+std::vector<AskedParameter> askedParameters(
+    const std::vector<HostCall>& calls) {
+  std::vector<AskedParameter> asked;
+  for (const HostCall& call : calls) {
+    if (call.message == pxps::kGetParameterMessage) {
+      if (call.extra) {
+        if (!asked.empty()) asked.back().value = call.answerText;
+        continue;
+      }
+      const std::size_t dot = call.dataText.find('.');
+      AskedParameter parameter;
+      parameter.group = call.dataText.substr(0, dot);
+      parameter.name =
+          dot == std::string::npos ? "" : call.dataText.substr(dot + 1);
+      parameter.given = call.answer != 0;
+      asked.push_back(parameter);
+    } else if (call.message == pxps::kParseTextMessage && call.extra &&
+               !asked.empty() && !asked.back().expandedSeen) {
+      asked.back().expandedSeen = true;
+      asked.back().expanded = call.answerText;
+    }
+  }
+  return asked;
+}
+
+// The %Name% references a text still holds.
+std::vector<std::string> references(const std::string& text) {
+  std::vector<std::string> found;
+  std::size_t open = text.find('%');
+  while (open != std::string::npos) {
+    const std::size_t close = text.find('%', open + 1);
+    if (close == std::string::npos) break;
+    const std::string name = text.substr(open + 1, close - open - 1);
+    if (!name.empty() && name.find_first_of("\\/ ") == std::string::npos) {
+      found.push_back(name);
+      open = text.find('%', close + 1);
+    } else {
+      open = close;
+    }
+  }
+  return found;
+}
+
+// What an earlier installation's key should have started with, for the
+// spellings of the two roots that the plug-in does not take.
+std::string rootMeant(const std::string& key) {
+  struct Spelling {
+    const char* written;
+    const char* meant;
+  };
+  static const Spelling kSpellings[] = {
+      {"HKEY_LOCAL_MACHINE\\", "HKLM\\"},
+      {"HKEY_CURRENT_USER\\", "HKCU\\"},
+      {"HKLM\\", "HKLM\\"},
+      {"HKCU\\", "HKCU\\"},
+      {"HKLM/", "HKLM\\"},
+      {"HKCU/", "HKCU\\"},
+      {"HKEY_LOCAL_MACHINE/", "HKLM\\"},
+      {"HKEY_CURRENT_USER/", "HKCU\\"},
+  };
+  for (const Spelling& spelling : kSpellings) {
+    if (startsWithIgnoringCase(key, spelling.written)) {
+      const std::size_t length = std::string(spelling.written).size();
+      return std::string(spelling.meant) + key.substr(length);
+    }
+  }
+  return "";
+}
+
+void hintAboutRoot(const AskedParameter& key, std::vector<std::string>& out) {
+  const std::string& text = key.expanded;
+  if (text.empty() || startsWith(text, "HKLM\\") || startsWith(text, "HKCU\\"))
+    return;
+  const std::string meant = rootMeant(text);
+  std::string hint = key.group + "." + key.name + " " + quoted(text) +
+                     " starts with neither HKLM\\ nor HKCU\\ (upper case, "
+                     "one backslash), so the plug-in looks for no earlier "
+                     "installation";
+  if (!meant.empty()) hint += "; write " + quoted(meant);
+  out.push_back(hint);
+}
+
+std::string namesOf(const std::vector<AskedParameter>& asked,
+                    const std::string& group) {
+  std::string names;
+  for (const AskedParameter& parameter : asked) {
+    if (parameter.group != group) continue;
+    names += (names.empty() ? "" : ", ") + parameter.name;
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
+                                            const ReferenceHost& host,
+                                            bool configurationBoxShown) {
+  const std::vector<AskedParameter> asked = askedParameters(calls);
+  const auto& given = host.parameters();
+  std::vector<std::string> hints;
+  // Given names already accounted for by a letter-case hint.
+  std::set<std::pair<std::string, std::string>> explained;
+
+  std::set<std::string> groupsAsked;
+  for (const AskedParameter& parameter : asked) {
+    groupsAsked.insert(parameter.group);
+  }
+  // Asked groups given only in other letter case: their parameters are not
+  // named one by one.
+  std::set<std::string> groupsMissed;
+  for (const std::string& group : groupsAsked) {
+    for (const auto& [other, names] : given) {
+      if (other == group || !sameIgnoringCase(other, group)) continue;
+      hints.push_back("[" + other + "] differs from [" + group +
+                      "], the group the plug-in reads, only in letter case: "
+                      "the installer matches names exactly");
+      if (!given.count(group)) groupsMissed.insert(group);
+    }
+  }
+
+  for (const AskedParameter& parameter : asked) {
+    const std::string qualified = parameter.group + "." + parameter.name;
+    if (!parameter.given) {
+      if (groupsMissed.count(parameter.group)) continue;
+      bool caseSlip = false;
+      const auto group = given.find(parameter.group);
+      if (group != given.end()) {
+        for (const auto& entry : group->second) {
+          if (!sameIgnoringCase(entry.first, parameter.name)) continue;
+          hints.push_back(parameter.group + "." + entry.first +
+                          " differs from " + parameter.name +
+                          ", which the plug-in reads, only in letter case: "
+                          "the installer matches names exactly");
+          explained.insert({parameter.group, entry.first});
+          caseSlip = true;
+        }
+      }
+      // Optional parameters are asked for too; only a box says that one
+      // was needed.
+      if (!caseSlip && configurationBoxShown) {
+        hints.push_back(qualified + " is not given");
+      }
+      continue;
+    }
+    if (configurationBoxShown && parameter.value.empty()) {
+      hints.push_back(qualified + " is given empty");
+    } else if (configurationBoxShown && parameter.expandedSeen &&
+               parameter.expanded.empty()) {
+      hints.push_back(qualified + " " + quoted(parameter.value) +
+                      " expands to nothing");
+    }
+    for (const std::string& name : references(parameter.expanded)) {
+      hints.push_back(qualified + " still holds %" + name +
+                      "% after expansion: no installer variable " + name +
+                      " is defined (with pxhost: --var " + name + "=...)");
+    }
+    if (parameter.name == "InstallPathKey") hintAboutRoot(parameter, hints);
+  }
+
+  for (const std::string& group : groupsAsked) {
+    const auto names = given.find(group);
+    if (names == given.end()) continue;
+    for (const auto& entry : names->second) {
+      const bool read = std::any_of(
+          asked.begin(), asked.end(), [&](const AskedParameter& parameter) {
+            return parameter.group == group && parameter.name == entry.first;
+          });
+      if (read || explained.count({group, entry.first})) continue;
+      const auto caseVariant = std::find_if(
+          asked.begin(), asked.end(), [&](const AskedParameter& parameter) {
+            return parameter.group == group &&
+                   sameIgnoringCase(parameter.name, entry.first);
+          });
+      if (caseVariant != asked.end()) {
+        hints.push_back(group + "." + entry.first + " differs from " +
+                        caseVariant->name +
+                        ", which the plug-in reads, only in letter case: "
+                        "the installer matches names exactly");
+        continue;
+      }
+      hints.push_back(group + "." + entry.first +
+                      " is given, but the plug-in does not read it (it reads " +
+                      namesOf(asked, group) + ")");
+    }
+  }
+  return hints;
+}
+
+}  // namespace pxhost

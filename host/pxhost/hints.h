@@ -1,0 +1,22 @@
+#pragma once
+// Hints for an installer author's near misses, read from what the plug-in
+// asked the host during one run event and from what the host was given:
+// parameters not found because of their letter case, names the plug-in
+// never asks for, parameters missing or empty, %Name% references left
+// unexpanded, an earlier installation's key the plug-in cannot use.
+
+#include <string>
+#include <vector>
+
+#include "host/reference_host.h"
+
+namespace pxhost {
+
+// One line each, in the order of the parameters the plug-in asked for.
+// Parameters missing or empty are named only when the configuration box
+// was shown: the plug-in also asks for optional ones.
+std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
+                                            const ReferenceHost& host,
+                                            bool configurationBoxShown);
+
+}  // namespace pxhost
