@@ -15,7 +15,6 @@
 #include "host/windows_path.h"
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/registry_tree.h"
-#include "tests/fixtures/shipped_dll.h"
 
 namespace {
 
@@ -33,6 +32,12 @@ const std::vector<std::string> kSampleConfig = {
 
 ProcessResult pxhost(std::vector<std::string> arguments) {
   return pxtest::runProcessUtf8(windowsPathFor(PXHOST_EXE), arguments);
+}
+
+// Where pxhost looks by default; the build puts the shipped DLL there.
+std::string dllBesidePxhost() {
+  const std::string exe = windowsPathFor(PXHOST_EXE);
+  return exe.substr(0, exe.find_last_of('\\') + 1) + "pxPSPlugin.dll";
 }
 
 std::vector<std::string> withSampleConfig(std::vector<std::string> more) {
@@ -118,9 +123,9 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
   importSample("photoshop-and-psp.reg");
   const ProcessResult run = pxhost(kSampleConfig);
   ASSERT_EQ(run.exitCode, 0u) << run.err;
-  EXPECT_EQ(
-      run.out.rfind("pxhost: dry run of " + pxtest::shippedDllPath() + "\n", 0),
-      0u);
+  EXPECT_EQ(run.out.rfind("pxhost: dry run of " + dllBesidePxhost() + "\n", 0),
+            0u)
+      << run.out;
   const std::string record =
       "information record (host version 0x10000 accepted):\n"
       "  shortName      \"pxPSPlugin\"\n"
@@ -548,7 +553,7 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
       {{"--dll", noPluginInfo},
        noPluginInfo + ": has no export named GetPluginInfo"},
       {{"--host-version", "0xFFFF"},
-       pxtest::shippedDllPath() +
+       dllBesidePxhost() +
            ": refused host version 0xFFFF (GetPluginInfo gave no "
            "event callback)"},
   };

@@ -26,18 +26,15 @@
 
 namespace {
 
-// A pxPSPlugin.dll beside pxhost.exe, as shipped together; else the one
-// this build tree made.
+// The pxPSPlugin.dll beside pxhost.exe, as the two are shipped together
+// (the build tree puts a copy there too). Only this one place: a shipped
+// pxhost must name no folder of the machine that built it.
 std::string defaultDllPath() {
   char exe[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameA(nullptr, exe, sizeof exe);
   std::string beside(exe, length);
   beside.erase(beside.find_last_of('\\') + 1);
-  beside += "pxPSPlugin.dll";
-  if (length && GetFileAttributesA(beside.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    return beside;
-  }
-  return PXHOST_BUILT_DLL;
+  return beside + "pxPSPlugin.dll";
 }
 
 int hostAndRun(const pxhost::Options& options) {

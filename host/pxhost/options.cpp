@@ -22,7 +22,7 @@ constexpr char kUsage[] =
     "\n"
     "  --dll PATH              the plug-in DLL (default: pxPSPlugin.dll "
     "beside\n"
-    "                          pxhost.exe, else the one this build made)\n"
+    "                          pxhost.exe)\n"
     "  --config FILE.ini       parameter groups: [Config] with "
     "InstallPathKey,\n"
     "                          InstallPathLabel and DefaultPath; other "
