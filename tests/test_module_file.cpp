@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,6 +151,19 @@ TEST_F(VersionResource, CompanyAndNoticeNameTheRecordsAuthor) {
   EXPECT_EQ(author.rfind(company + " (", 0), 0u) << author;
   EXPECT_NE(text("LegalCopyright").find(company), std::string::npos);
   EXPECT_EQ(text("LegalCopyright"), std::string(plugin.info().legalNotice));
+}
+
+// The license shipped beside the DLL grants its rights in the name of the
+// holder the DLL itself names.
+TEST_F(VersionResource, LicenseNamesTheNoticesHolder) {
+  std::ifstream license(pxhost::windowsPathFor(PXPS_LICENSE_FILE));
+  ASSERT_TRUE(license) << PXPS_LICENSE_FILE;
+  std::string title, blank, copyright;
+  std::getline(license, title);
+  std::getline(license, blank);
+  std::getline(license, copyright);
+  EXPECT_EQ(title, "MIT License");
+  EXPECT_EQ(copyright, text("LegalCopyright"));
 }
 
 }  // namespace
