@@ -10,18 +10,10 @@ size=$(stat -c %s "$dll")
 echo "size: $size bytes (limit $limit)"
 [ "$size" -le "$limit" ] || { echo "too large" >&2; failed=1; }
 
-headers=$(i686-w64-mingw32-objdump -p "$dll")
-imports=$(printf '%s\n' "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p' |
-  tr '[:upper:]' '[:lower:]' | sort | tr '\n' ' ')
-echo "imports: $imports"
-for name in $imports; do
-  case $name in
-    advapi32.dll | kernel32.dll | msvcrt.dll | user32.dll) ;;
-    *) echo "imports a DLL that is not a system one: $name" >&2; failed=1 ;;
-  esac
-done
+sh "$(dirname "$0")/check-system-imports.sh" "$dll" || failed=1
 
-flags=$(printf '%s\n' "$headers" | sed -n 's/^DllCharacteristics[[:space:]]*//p')
+flags=$(i686-w64-mingw32-objdump -p "$dll" |
+  sed -n 's/^DllCharacteristics[[:space:]]*//p')
 echo "DllCharacteristics: $flags"
 # IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE (0x40) and NX_COMPAT (0x100).
 [ $((0x$flags & 0x140)) -eq $((0x140)) ] ||
