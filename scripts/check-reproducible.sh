@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds the shipped DLL twice from the same sources, each copy in its own
-# folder and the two folder paths of different lengths, and checks that the
-# two DLLs are byte-identical: no time stamp, no build path and no random
-# content may reach the file. Run by CTest on the build machine itself.
+# Makes the release twice from the same sources, each copy in its own folder
+# and the two folder paths of different lengths, and checks that the two
+# archives, and the DLLs in them, are byte-identical: no time stamp, no build
+# path and no random content may reach a file. Run by CTest on the build
+# machine itself.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/pxps-reproducible.XXXXXX")
@@ -20,26 +21,31 @@ copySources() {
   fi
 }
 
-buildIn() {
+releaseIn() {
   copySources "$1/src"
-  cmake -S "$1/src" -B "$1/build" -DPXPS_MODULE_ONLY=ON \
-    -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DCMAKE_TOOLCHAIN_FILE="$1/src/cmake/mingw-i686-win32.cmake" >/dev/null
-  cmake --build "$1/build" -j "$(nproc)" >/dev/null
+  sh "$1/src/scripts/release.sh" >/dev/null
 }
 
 first="$work/a"
 second="$work/second-build-in-a-folder-with-a-much-longer-path"
-buildIn "$first"
-buildIn "$second"
+releaseIn "$first"
+releaseIn "$second"
 
-dll=build/pxPSPlugin.dll
-sha256sum "$first/$dll" "$second/$dll" | sed "s|$work/||"
-if cmp -s "$first/$dll" "$second/$dll"; then
-  echo "reproducible: the two builds are byte-identical"
-  exit 0
-fi
-echo "NOT reproducible; first differing bytes (offset, octal values):" >&2
-cmp -l "$first/$dll" "$second/$dll" | head -20 >&2
-i686-w64-mingw32-objdump -h "$first/$dll" >&2
-exit 1
+# Every file of the archive comes from the sources or from these binaries.
+identical() {
+  sha256sum "$first/$1" "$second/$1" | sed "s|$work/||"
+  cmp -s "$first/$1" "$second/$1" && return 0
+  echo "NOT reproducible: $1; first differing bytes (offset, octal values):" >&2
+  cmp -l "$first/$1" "$second/$1" | head -20 >&2
+  return 1
+}
+failed=0
+identical "src/dist/$(basename "$first"/src/dist/*.zip)" || failed=1
+for binary in module/pxPSPlugin.dll host/pxhost/pxhost.exe; do
+  identical "src/build/release/$binary" || {
+    i686-w64-mingw32-objdump -h "$first/src/build/release/$binary" >&2
+    failed=1
+  }
+done
+[ $failed -ne 0 ] || echo "reproducible: the two releases are byte-identical"
+exit $failed
