@@ -23,7 +23,8 @@ echo "unpacked $(basename "$archive"):"
 (cd "$unpacked" && find . -type f | sed 's|^\./|  |' | LC_ALL=C sort)
 
 listed=$(cd "$unpacked" && LC_ALL=C ls -A | tr '\n' ' ')
-[ "$listed" = "GUIDE.md LICENSE SHA256SUMS pxPSPlugin.dll pxhost.exe samples " ] ||
+promised="GUIDE.md LICENSE SHA256SUMS pxPSPlugin.dll pxhost.exe samples "
+[ "$listed" = "$promised" ] ||
   fail "unexpected top-level entries: $listed"
 diff -r -x '.*' "$root/samples" "$unpacked/samples" ||
   fail "samples/ differs from the source tree's"
@@ -44,7 +45,8 @@ sh "$root/scripts/check-system-imports.sh" \
 alone="$work/alone"
 mkdir "$alone"
 cp "$unpacked/pxhost.exe" "$unpacked/pxPSPlugin.dll" "$alone/"
-"$run" regedit /S "$(windowsPath "$unpacked/samples/registry/two-photoshops.reg")"
+sample=$(windowsPath "$unpacked/samples/registry/two-photoshops.reg")
+"$run" regedit /S "$sample"
 status=0
 output=$(cd "$alone" && "$run" pxhost.exe \
   --config "$(windowsPath "$unpacked/samples/config.ini")" \
