@@ -1,8 +1,30 @@
 #include <windows.h>
 
-// Every load and unload notification succeeds; the host drives the module
-// through its events, not through loading.
-extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD /*reason*/,
-                               LPVOID /*reserved*/) {
+#include "plugin/thread_locals.h"
+
+namespace __gnu_cxx {
+// Frees the C++ runtime's emergency exception pool, which it allocates as
+// the module loads and otherwise never frees; no public declaration.
+void __freeres();
+}  // namespace __gnu_cxx
+
+// Loading always succeeds; the host drives the module through its events.
+// A host may unload the module and load it again as often as it likes, so
+// the unload gives back all that the runtime took for it. When the process
+// ends instead (reserved not null), the system reclaims everything and the
+// other threads are already gone, so nothing is walked.
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason,
+                               LPVOID reserved) {
+  switch (reason) {
+    case DLL_THREAD_DETACH:
+      pxps::releaseThisThreadsLocals();
+      break;
+    case DLL_PROCESS_DETACH:
+      if (!reserved) {
+        pxps::releaseAllThreadLocals();
+        __gnu_cxx::__freeres();
+      }
+      break;
+  }
   return TRUE;
 }

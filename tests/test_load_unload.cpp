@@ -1,0 +1,133 @@
+// A host may load and unload the module as often as it likes in one
+// process: an installer builder reading every plug-in's record, a host that
+// unloads plug-ins between uses. Each unload must give back what the load
+// and the module's use took, on every thread, or the process runs out of
+// thread-local slots or memory in the end.
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <windows.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "tests/support/plugin_session.h"
+#include "tests/support/watched_plugin.h"
+
+namespace {
+
+// The thread-local slot the system would hand out next.
+DWORD nextFreeTlsSlot() {
+  const DWORD slot = TlsAlloc();
+  if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
+  return slot;
+}
+
+// Private memory committed in the whole address space.
+std::size_t committedPrivateBytes() {
+  std::size_t committed = 0;
+  MEMORY_BASIC_INFORMATION region;
+  for (const char* at = nullptr;
+       VirtualQuery(at, &region, sizeof region) == sizeof region;
+       at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+      committed += region.RegionSize;
+  }
+  return committed;
+}
+
+// Blocks live in the C runtime's heap, which the module shares with this
+// program: a count that sees the module's blocks also after it is unloaded.
+std::size_t liveRuntimeHeapBlocks() {
+  const auto heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+  std::size_t live = 0;
+  PROCESS_HEAP_ENTRY entry{};
+  HeapLock(heap);
+  while (HeapWalk(heap, &entry)) {
+    if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) ++live;
+  }
+  HeapUnlock(heap);
+  return live;
+}
+
+// Load with the information request, a run before start (reported: a raise
+// inside the module), a whole cycle, unload.
+void loadUseAndUnload() {
+  pxtest::PluginSession session("HKCU\\Software\\PxTest", "InstallDir",
+                                "C:\\Default");
+  session.plugin.run();
+  session.startRunEnd();
+  EXPECT_EQ(session.plugin.boxes().size(), 1u);
+  EXPECT_TRUE(session.installPath());
+}
+
+TEST(LoadAndUnload, ThreeThousandTimesKeepSlotsAndMemory) {
+  constexpr int kLoads = 3000;
+  // Room for the heaps settling; a trace of each load, however small, shows
+  // in the count of live blocks.
+  constexpr std::size_t kMemoryAllowance = 64 * 1024;
+  loadUseAndUnload();
+  const DWORD slotBefore = nextFreeTlsSlot();
+  const std::size_t bytesBefore = committedPrivateBytes();
+  const std::size_t blocksBefore = liveRuntimeHeapBlocks();
+  for (int load = 0; load < kLoads && !HasFailure(); ++load) {
+    loadUseAndUnload();
+    ASSERT_EQ(nextFreeTlsSlot(), slotBefore) << "after load " << load;
+  }
+  const std::size_t bytesAfter = committedPrivateBytes();
+  EXPECT_LE(bytesAfter, bytesBefore + kMemoryAllowance);
+  EXPECT_EQ(liveRuntimeHeapBlocks(), blocksBefore);
+  std::printf(
+      "%d loads: next TLS slot %lu throughout, committed private "
+      "memory %zu KB before and %zu KB after\n",
+      kLoads, slotBefore, bytesBefore / 1024, bytesAfter / 1024);
+}
+
+// A thread's part of the runtime's state is made on its first entry into
+// the module.
+TEST(LoadAndUnload, AThreadThatEndsLeavesNoBlocks) {
+  pxtest::WatchedPlugin watched;
+  const std::size_t blocksBefore = watched.heap.liveBlocks();
+  watched.heap.resetCounters();
+  std::thread([&watched] { watched.plugin.run(); }).join();
+  ASSERT_GT(watched.heap.attempts(), 0u) << "the thread made no state";
+  EXPECT_EQ(watched.heap.liveBlocks(), blocksBefore);
+}
+
+// Threads that met the module and still run when it is unloaded: their
+// state can only be given back by the unload.
+TEST(LoadAndUnload, ThreadsStillRunningAtTheUnloadLeaveNoBlocks) {
+  constexpr int kLoads = 50;
+  const auto loadMeetAndUnload = [] {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, unloaded = false;
+    std::thread parked;
+    {
+      pxhost::HostedPlugin plugin(pxtest::shippedDllPath());
+      parked = std::thread([&] {
+        plugin.run();
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return unloaded; });
+      });
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return entered; });
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      unloaded = true;
+    }
+    changed.notify_all();
+    parked.join();
+  };
+  loadMeetAndUnload();
+  const std::size_t blocksBefore = liveRuntimeHeapBlocks();
+  for (int load = 0; load < kLoads; ++load) loadMeetAndUnload();
+  EXPECT_EQ(liveRuntimeHeapBlocks(), blocksBefore);
+}
+
+}  // namespace
