@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,10 @@ struct ObjectControl {
   std::atomic<std::uintptr_t> index;  // from 1; 0 until first used
   const void* initialBytes;
 };
+static_assert(offsetof(ObjectControl, align) == sizeof(void*));
+static_assert(offsetof(ObjectControl, index) == 2 * sizeof(void*));
+static_assert(offsetof(ObjectControl, initialBytes) == 3 * sizeof(void*));
+static_assert(sizeof(ObjectControl) == 4 * sizeof(void*));
 
 // One thread's objects, by index less one, on the list of every thread
 // that used any, so that the unload finds those still running.
