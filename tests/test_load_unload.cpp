@@ -13,8 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include "tests/support/plugin_session.h"
-#include "tests/support/watched_plugin.h"
+#include "tests/fixtures/plugin_session.h"
+#include "tests/fixtures/watched_plugin.h"
 
 namespace {
 
