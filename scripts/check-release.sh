@@ -5,8 +5,9 @@
 # in a folder of its own, runs the DLL beside it on a sample machine in a
 # fresh Wine prefix. Run by CTest on the build machine itself.
 # Usage: check-release.sh ARCHIVE.zip WORK_DIR WINE_RUN
-# WORK_DIR is emptied first; WINE_RUN runs Windows programs in a prefix
-# inside it, so that the prefix is new each time.
+# WORK_DIR is emptied first; WINE_RUN runs Windows programs in the prefix
+# WORK_DIR/wineprefix, which is thus new each time, and removed after a
+# pass (it takes more than a gigabyte).
 set -eu
 archive=$1
 work=$2
@@ -59,3 +60,5 @@ expect() {
 expect "pxhost: dry run of $(windowsPath "$alone/pxPSPlugin.dll")"
 expect '  InstallPath = "C:\Program Files\Adobe\Photoshop CS\Plug-Ins\%ProductName%"'
 echo "check-release: the unpacked release runs as shipped"
+WINEPREFIX="$work/wineprefix" wineserver -w
+rm -rf "$work/wineprefix"
