@@ -5,16 +5,17 @@
 #include <cstring>
 #include <limits>
 
+#include "host/proc_address.h"
+
 namespace pxhost {
 namespace {
-
-AllocationHooks* activeHooks = nullptr;
 
 constexpr std::size_t kGuardSize = 16;
 constexpr unsigned char kGuardByte = 0xFD;
 
 // The runtime's own functions, reached past any redirected import: the
-// watched module may be this very program.
+// watched module may be this very program, whose every call to them, the
+// hooks' own included, goes through the table being rewritten.
 struct RuntimeHeap {
   void*(__cdecl* malloc)(std::size_t) = &std::malloc;
   void*(__cdecl* calloc)(std::size_t, std::size_t) = &std::calloc;
@@ -36,7 +37,18 @@ class HookScope {
 }  // namespace
 
 AllocationHooks::AllocationHooks(HMODULE module, const char* runtimeDll) {
-  activeHooks = this;
+  // Taken from the runtime itself before any slot changes: a slot may
+  // already lead here, and the redirections below allocate.
+  if (const HMODULE runtime = GetModuleHandleA(runtimeDll)) {
+    const auto real = [runtime](const char* name, auto fallback) {
+      const auto found = procAddress<decltype(fallback)>(runtime, name);
+      return found ? found : fallback;
+    };
+    runtimeHeap.malloc = real("malloc", runtimeHeap.malloc);
+    runtimeHeap.calloc = real("calloc", runtimeHeap.calloc);
+    runtimeHeap.realloc = real("realloc", runtimeHeap.realloc);
+    runtimeHeap.free = real("free", runtimeHeap.free);
+  }
   const std::pair<const char*, void*> hooks[] = {
       {"malloc", reinterpret_cast<void*>(&hookedMalloc)},
       {"calloc", reinterpret_cast<void*>(&hookedCalloc)},
@@ -47,20 +59,6 @@ AllocationHooks::AllocationHooks(HMODULE module, const char* runtimeDll) {
     redirects_.push_back(std::make_unique<ImportRedirect>(module, runtimeDll,
                                                           name, replacement));
   }
-  const auto original = [this](std::size_t index, auto fallback) {
-    return redirects_[index]->active()
-               ? redirects_[index]->originalAs<decltype(fallback)>()
-               : fallback;
-  };
-  runtimeHeap.malloc = original(0, runtimeHeap.malloc);
-  runtimeHeap.calloc = original(1, runtimeHeap.calloc);
-  runtimeHeap.realloc = original(2, runtimeHeap.realloc);
-  runtimeHeap.free = original(3, runtimeHeap.free);
-}
-
-AllocationHooks::~AllocationHooks() {
-  redirects_.clear();
-  activeHooks = nullptr;
 }
 
 void AllocationHooks::resetCounters() {
@@ -134,9 +132,10 @@ void AllocationHooks::untrack(void* block) {
 void* __cdecl AllocationHooks::hookedMalloc(std::size_t size) {
   if (insideHook) return runtimeHeap.malloc(size);
   const HookScope scope;
-  if (activeHooks->nextAttemptFails()) return nullptr;
-  void* block = runtimeHeap.malloc(activeHooks->allocationSize(size));
-  if (block) activeHooks->track(block, size);
+  AllocationHooks& hooks = ActiveHooks<AllocationHooks>::serving();
+  if (hooks.nextAttemptFails()) return nullptr;
+  void* block = runtimeHeap.malloc(hooks.allocationSize(size));
+  if (block) hooks.track(block, size);
   return block;
 }
 
@@ -144,13 +143,14 @@ void* __cdecl AllocationHooks::hookedCalloc(std::size_t count,
                                             std::size_t size) {
   if (insideHook) return runtimeHeap.calloc(count, size);
   const HookScope scope;
-  if (activeHooks->nextAttemptFails()) return nullptr;
+  AllocationHooks& hooks = ActiveHooks<AllocationHooks>::serving();
+  if (hooks.nextAttemptFails()) return nullptr;
   if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) {
     return nullptr;  // the product does not fit: the runtime refuses it too
   }
   const std::size_t total = count * size;
-  void* block = runtimeHeap.calloc(activeHooks->allocationSize(total), 1);
-  if (block) activeHooks->track(block, total);
+  void* block = runtimeHeap.calloc(hooks.allocationSize(total), 1);
+  if (block) hooks.track(block, total);
   return block;
 }
 
@@ -162,8 +162,8 @@ void* __cdecl AllocationHooks::hookedRealloc(void* block, std::size_t size) {
     return nullptr;
   }
   const HookScope scope;
-  if (activeHooks->nextAttemptFails()) return nullptr;
-  AllocationHooks& hooks = *activeHooks;
+  AllocationHooks& hooks = ActiveHooks<AllocationHooks>::serving();
+  if (hooks.nextAttemptFails()) return nullptr;
   // The old guard is checked while it is still there to be read.
   const auto found = hooks.live_.find(block);
   const bool tracked = found != hooks.live_.end();
@@ -180,7 +180,7 @@ void __cdecl AllocationHooks::hookedFree(void* block) {
   if (insideHook) return runtimeHeap.free(block);
   if (!block) return;
   const HookScope scope;
-  activeHooks->untrack(block);
+  ActiveHooks<AllocationHooks>::serving().untrack(block);
   runtimeHeap.free(block);
 }
 

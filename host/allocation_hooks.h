@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/active_hooks.h"
 #include "host/import_redirect.h"
 
 namespace pxhost {
@@ -20,7 +21,6 @@ class AllocationHooks {
  public:
   explicit AllocationHooks(HMODULE module,
                            const char* runtimeDll = "msvcrt.dll");
-  ~AllocationHooks();
   AllocationHooks(const AllocationHooks&) = delete;
   AllocationHooks& operator=(const AllocationHooks&) = delete;
 
@@ -68,6 +68,7 @@ class AllocationHooks {
   void forget(LiveBlocks::iterator found);
   void untrack(void* block);
 
+  ActiveHooks<AllocationHooks> active_{this};
   std::uint64_t attempts_ = 0;
   std::uint64_t failures_ = 0;
   std::uint64_t failFirst_ = 0;
@@ -77,6 +78,7 @@ class AllocationHooks {
   LiveBlocks live_;
   std::size_t liveBytes_ = 0;
   std::size_t peakBytes_ = 0;
+  // Last, so the redirections are undone before anything they use goes.
   std::vector<std::unique_ptr<ImportRedirect>> redirects_;
 };
 

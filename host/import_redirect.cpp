@@ -1,6 +1,8 @@
 #include "host/import_redirect.h"
 
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "host/pe_image.h"
 
@@ -50,6 +52,12 @@ ImportRedirect::ImportRedirect(HMODULE module, const char* dllName,
                                const char* functionName, void* replacement)
     : slot_(findImportSlot(module, dllName, functionName)) {
   if (!slot_) return;
+  // A second redirection of one slot to one replacement would pass every
+  // call through to that replacement again, for ever.
+  if (*slot_ == replacement) {
+    throw std::logic_error(std::string(functionName) +
+                           " of this module is redirected already");
+  }
   original_ = *slot_;
   writeSlot(slot_, replacement);
 }

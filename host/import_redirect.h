@@ -13,7 +13,9 @@ void** findImportSlot(HMODULE module, const char* dllName,
                       const char* functionName);
 
 // Points one import at a replacement for as long as it lives; the original
-// address is kept for pass-through and put back on destruction.
+// address is kept for pass-through and put back on destruction. An import
+// that leads to the replacement already is refused with std::logic_error:
+// one watcher of a kind per module.
 class ImportRedirect {
  public:
   ImportRedirect(HMODULE module, const char* dllName, const char* functionName,

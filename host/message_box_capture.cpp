@@ -1,28 +1,15 @@
 #include "host/message_box_capture.h"
 
 namespace pxhost {
-namespace {
-
-// The replacement has no context of its own: the innermost capture records.
-std::vector<MessageBoxCapture*>& activeCaptures() {
-  static std::vector<MessageBoxCapture*> captures;
-  return captures;
-}
-
-}  // namespace
 
 MessageBoxCapture::MessageBoxCapture(HMODULE module, bool showReal)
     : showReal_(showReal),
       redirect_(module, "user32.dll", "MessageBoxA",
-                reinterpret_cast<void*>(&MessageBoxCapture::replacement)) {
-  activeCaptures().push_back(this);
-}
-
-MessageBoxCapture::~MessageBoxCapture() { activeCaptures().pop_back(); }
+                reinterpret_cast<void*>(&MessageBoxCapture::replacement)) {}
 
 int WINAPI MessageBoxCapture::replacement(HWND owner, LPCSTR text,
                                           LPCSTR caption, UINT type) {
-  MessageBoxCapture* capture = activeCaptures().back();
+  MessageBoxCapture* capture = &ActiveHooks<MessageBoxCapture>::serving();
   capture->boxes_.push_back(
       {text ? text : "", caption ? caption : "", owner, type});
   if (capture->showReal_) {

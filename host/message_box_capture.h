@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/active_hooks.h"
 #include "host/import_redirect.h"
 
 namespace pxhost {
@@ -24,7 +25,6 @@ struct CapturedBox {
 class MessageBoxCapture {
  public:
   explicit MessageBoxCapture(HMODULE module, bool showReal = false);
-  ~MessageBoxCapture();
   MessageBoxCapture(const MessageBoxCapture&) = delete;
   MessageBoxCapture& operator=(const MessageBoxCapture&) = delete;
 
@@ -36,9 +36,10 @@ class MessageBoxCapture {
   static int WINAPI replacement(HWND owner, LPCSTR text, LPCSTR caption,
                                 UINT type);
 
+  ActiveHooks<MessageBoxCapture> active_{this};
   bool showReal_;
   std::vector<CapturedBox> boxes_;
-  ImportRedirect redirect_;
+  ImportRedirect redirect_;  // last: undone before anything it uses goes
 };
 
 }  // namespace pxhost

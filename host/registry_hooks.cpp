@@ -5,8 +5,6 @@
 namespace pxhost {
 namespace {
 
-RegistryHooks* activeHooks = nullptr;
-
 std::string rootName(HKEY key) {
   if (key == HKEY_LOCAL_MACHINE) return "HKLM";
   if (key == HKEY_CURRENT_USER) return "HKCU";
@@ -39,7 +37,6 @@ const char* nameOf(RegistryFunction function) {
 }
 
 RegistryHooks::RegistryHooks(HMODULE module) {
-  activeHooks = this;
   const auto redirect = [module](const char* name, auto* replacement) {
     return std::make_unique<ImportRedirect>(
         module, "advapi32.dll", name, reinterpret_cast<void*>(replacement));
@@ -48,14 +45,6 @@ RegistryHooks::RegistryHooks(HMODULE module) {
   enumKey_ = redirect("RegEnumKeyExA", &hookedEnumKey);
   queryValue_ = redirect("RegQueryValueExA", &hookedQueryValue);
   closeKey_ = redirect("RegCloseKey", &hookedCloseKey);
-}
-
-RegistryHooks::~RegistryHooks() {
-  openKey_.reset();
-  enumKey_.reset();
-  queryValue_.reset();
-  closeKey_.reset();
-  activeHooks = nullptr;
 }
 
 std::uint64_t RegistryHooks::count(RegistryFunction function) const {
@@ -99,7 +88,7 @@ LONG RegistryHooks::handle(RegistryCall call, Real&& real) {
 LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
                                          DWORD options, REGSAM access,
                                          PHKEY result) {
-  RegistryHooks& hooks = *activeHooks;
+  RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
   RegistryCall call{RegistryFunction::kOpenKey, hooks.pathOf(parent),
                     subKey ? subKey : ""};
   call.access = access;
@@ -121,7 +110,7 @@ LONG WINAPI RegistryHooks::hookedEnumKey(HKEY key, DWORD index, LPSTR name,
                                          LPDWORD nameSize, LPDWORD reserved,
                                          LPSTR className, LPDWORD classSize,
                                          PFILETIME lastWrite) {
-  RegistryHooks& hooks = *activeHooks;
+  RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
   RegistryCall call{RegistryFunction::kEnumKey, hooks.pathOf(key),
                     std::to_string(index)};
   if (nameSize) call.sizeGiven = *nameSize;
@@ -139,7 +128,7 @@ LONG WINAPI RegistryHooks::hookedEnumKey(HKEY key, DWORD index, LPSTR name,
 LONG WINAPI RegistryHooks::hookedQueryValue(HKEY key, LPCSTR valueName,
                                             LPDWORD reserved, LPDWORD type,
                                             LPBYTE data, LPDWORD dataSize) {
-  RegistryHooks& hooks = *activeHooks;
+  RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
   RegistryCall call{RegistryFunction::kQueryValue, hooks.pathOf(key),
                     valueName ? valueName : ""};
   if (dataSize) call.sizeGiven = *dataSize;
@@ -157,7 +146,7 @@ LONG WINAPI RegistryHooks::hookedQueryValue(HKEY key, LPCSTR valueName,
 
 // Closes are never failed: a key the module closes is gone either way.
 LONG WINAPI RegistryHooks::hookedCloseKey(HKEY key) {
-  RegistryHooks& hooks = *activeHooks;
+  RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
   RegistryCall call{RegistryFunction::kCloseKey, hooks.pathOf(key), ""};
   hooks.openKeys_.erase(key);
   call.result = hooks.closeKey_->originalAs<decltype(&RegCloseKey)>()(key);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/active_hooks.h"
 #include "host/import_redirect.h"
 
 namespace pxhost {
@@ -37,7 +38,6 @@ struct RegistryCall {
 class RegistryHooks {
  public:
   explicit RegistryHooks(HMODULE module);
-  ~RegistryHooks();
   RegistryHooks(const RegistryHooks&) = delete;
   RegistryHooks& operator=(const RegistryHooks&) = delete;
 
@@ -74,11 +74,13 @@ class RegistryHooks {
   template <class Real>
   LONG handle(RegistryCall call, Real&& real);
 
+  ActiveHooks<RegistryHooks> active_{this};
   Injector injector_;
   bool logging_ = true;
   std::vector<RegistryCall> calls_;
   std::uint64_t counts_[4] = {};
   std::map<HKEY, std::string> openKeys_;
+  // Last, so the redirections are undone before anything they use goes.
   std::unique_ptr<ImportRedirect> openKey_, enumKey_, queryValue_, closeKey_;
 };
 
