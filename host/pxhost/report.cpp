@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/pe_image.h"
 #include "host/pxhost/code_page.h"
 
 namespace pxhost {
@@ -62,13 +63,10 @@ std::string moduleFileName(HMODULE module) {
 std::string callbackText(const void* callback, HMODULE module) {
   if (!callback) return "none";
   const auto base = reinterpret_cast<std::uintptr_t>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
-      reinterpret_cast<const BYTE*>(module) + dos->e_lfanew);
   const std::uintptr_t offset =
       reinterpret_cast<std::uintptr_t>(callback) - base;
   if (reinterpret_cast<std::uintptr_t>(callback) < base ||
-      offset >= nt->OptionalHeader.SizeOfImage) {
+      offset >= ntHeadersOf(module)->OptionalHeader.SizeOfImage) {
     return "outside " + moduleFileName(module) + " (an address given)";
   }
   return moduleFileName(module) + "+" + hex(static_cast<std::uint32_t>(offset));
