@@ -11,6 +11,15 @@ echo "size: $size bytes (limit $limit)"
 [ "$size" -le "$limit" ] || { echo "too large" >&2; failed=1; }
 
 sh "$(dirname "$0")/check-system-imports.sh" "$dll" || failed=1
+# The module itself needs no more of Windows than the registry, the message
+# box and the C runtime: a new import is a new dependency of every installer.
+for name in $(i686-w64-mingw32-objdump -p "$dll" |
+  sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]'); do
+  case $name in
+    advapi32.dll | kernel32.dll | msvcrt.dll | user32.dll) ;;
+    *) echo "the module imports more than it needs: $name" >&2; failed=1 ;;
+  esac
+done
 
 flags=$(i686-w64-mingw32-objdump -p "$dll" |
   sed -n 's/^DllCharacteristics[[:space:]]*//p')
