@@ -175,6 +175,49 @@ end event -> 0
   EXPECT_EQ(pxhost(kSampleConfig).out, run.out);
 }
 
+// A machine of today: the first release's search finds the 32-bit CS6
+// only; an installer that names today's editors and its plug-in's
+// architecture gets the folder of the best editor that can load it, and
+// every folder in its list variable.
+TEST_F(PxhostOnSamples, TodaysMachineGivesTheBestEditorForThePlugin) {
+  importSample("todays-machine.reg");
+  const std::string cs6 =
+      R"(C:\Program Files (x86)\Adobe\Adobe Photoshop CS6\Plug-ins\%ProductName%)";
+  const std::string photoshop2025 =
+      R"(C:\Program Files\Adobe\Adobe Photoshop 2025\Plug-ins\%ProductName%)";
+  const std::string editors =
+      "Config.Editors=Photoshop, Photoshop Elements, Paint Shop Pro";
+  const struct {
+    const char* label;
+    std::vector<std::string> parameters;
+    std::string installPath;
+  } cases[] = {
+      {"no optional parameter", {}, cs6},
+      {"today's editors for a 32-bit plug-in",
+       {"--param", editors, "--param", "Config.PluginArchitecture=x86"},
+       cs6},
+      {"today's editors for a 64-bit plug-in",
+       {"--param", editors, "--param", "Config.PluginArchitecture=x64",
+        "--param", "Config.PathListVariable=EditorFolders"},
+       photoshop2025},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ProcessResult run = pxhost(withSampleConfig(c.parameters));
+    EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+    EXPECT_TRUE(has(run.out, "  InstallPath = \"" + c.installPath + "\""))
+        << run.out;
+  }
+  const ProcessResult listed = pxhost(withSampleConfig(cases[2].parameters));
+  EXPECT_NE(listed.out.find("  EditorFolders = \"" + photoshop2025),
+            std::string::npos)
+      << listed.out;
+  EXPECT_NE(
+      listed.out.find(R"(Corel PaintShop Pro\19.0\Plug-ins\%ProductName%)"),
+      std::string::npos)
+      << listed.out;
+}
+
 TEST_F(PxhostOnSamples, TraceShowsWhyAnEditorWasNotFound) {
   importSample("near-misses.reg");
   const ProcessResult run = pxhost(withSampleConfig({"--trace"}));
