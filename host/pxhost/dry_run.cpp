@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "detect/configuration.h"
+#include "host/pxhost/decision.h"
 #include "host/pxhost/fault_report.h"
 #include "host/pxhost/hints.h"
 #include "host/registry_hooks.h"
@@ -11,11 +14,21 @@
 namespace pxhost {
 namespace {
 
-bool wroteInstallPath(const std::vector<HostCall>& calls) {
-  return std::any_of(calls.begin(), calls.end(), [](const HostCall& call) {
-    return call.message == pxps::kSetVariableMessage &&
-           call.dataText == "InstallPath";
-  });
+// The last InstallPath the event wrote, if it wrote one.
+std::optional<std::string> installPathWritten(
+    const std::vector<HostCall>& calls) {
+  std::optional<std::string> written;
+  for (const HostCall& call : calls) {
+    if (call.message == pxps::kSetVariableMessage &&
+        call.dataText == "InstallPath") {
+      written = call.extraText;
+    }
+  }
+  return written;
+}
+
+std::string writtenText(const std::optional<std::string>& path) {
+  return path ? quoted(*path) : "nothing";
 }
 
 bool showedConfigurationBox(const std::vector<CapturedBox>& boxes) {
@@ -38,9 +51,12 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
   if (settings.trace)
     registry = std::make_unique<RegistryHooks>(plugin.module());
 
-  // Sends one event with fresh logs and reports what it caused; tells
-  // whether it wrote InstallPath.
-  const auto handle = [&](const std::string& label, auto send) {
+  bool disagreed = false;
+  // Sends one event with fresh logs and reports what it caused; after a run
+  // event, the decision the module's code makes on the same configuration
+  // and registry, held against the DLL's. Tells whether it wrote
+  // InstallPath.
+  const auto handle = [&](const std::string& label, bool isRun, auto send) {
     host.clearCalls();
     plugin.clearBoxes();
     if (registry) registry->clearCalls();
@@ -51,21 +67,41 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
     boxesShown += plugin.boxes().size();
     report.event(label, answer, host.calls(),
                  registry ? &registry->calls() : nullptr, plugin.boxes());
-    report.hints(configurationHints(host.calls(), host,
-                                    showedConfigurationBox(plugin.boxes())));
-    return wroteInstallPath(host.calls());
+    const std::vector<HostCall> calls = host.calls();
+    const std::optional<std::string> written = installPathWritten(calls);
+    std::vector<std::string> hints =
+        configurationHints(calls, host, showedConfigurationBox(plugin.boxes()));
+    if (isRun) {
+      const Decision decision = decide(host);
+      report.lines(decision.lines);
+      if (decision.installPath != written) {
+        disagreed = true;
+        report.lines({"  the DLL disagrees: it wrote " + writtenText(written) +
+                      ", the decision is " +
+                      writtenText(decision.installPath)});
+      }
+      hints.insert(hints.end(), decision.hints.begin(), decision.hints.end());
+    }
+    report.hints(hints);
+    return written.has_value();
   };
 
-  handle("start event", [&] { return plugin.start(host); });
+  handle("start event", false, [&] { return plugin.start(host); });
   bool everyRunWrote = settings.runs > 0;
   for (std::uint32_t run = 1; run <= settings.runs; ++run) {
     const std::string label =
         settings.runs == 1 ? "run event" : "run event " + std::to_string(run);
-    if (!handle(label, [&] { return plugin.run(); })) everyRunWrote = false;
+    if (!handle(label, true, [&] { return plugin.run(); })) {
+      everyRunWrote = false;
+    }
   }
-  handle("end event", [&] { return plugin.end(); });
+  handle("end event", false, [&] { return plugin.end(); });
   report.variables(host);
 
+  if (disagreed) {
+    report.result("the DLL's InstallPath disagrees with the decision", 1);
+    return 1;
+  }
   if (boxesShown) {
     report.result("the plug-in showed " + std::to_string(boxesShown) +
                       (boxesShown == 1 ? " message box" : " message boxes"),

@@ -1,9 +1,9 @@
 #include "host/pxhost/hints.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
+#include "host/pxhost/letter_case.h"
 #include "host/pxhost/report.h"
 
 namespace pxhost {
@@ -19,24 +19,6 @@ struct AskedParameter {
   bool expandedSeen = false;
   std::string expanded;
 };
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool startsWithIgnoringCase(const std::string& text,
-                            const std::string& prefix) {
-  return text.size() >= prefix.size() &&
-         sameIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
 
 // A parameter request is a size query and a fill call; the expansion of
 // the text it gave follows before the next request.
@@ -81,45 +63,6 @@ std::vector<std::string> references(const std::string& text) {
     }
   }
   return found;
-}
-
-// What an earlier installation's key should have started with, for the
-// spellings of the two roots that the plug-in does not take.
-std::string rootMeant(const std::string& key) {
-  struct Spelling {
-    const char* written;
-    const char* meant;
-  };
-  static const Spelling kSpellings[] = {
-      {"HKEY_LOCAL_MACHINE\\", "HKLM\\"},
-      {"HKEY_CURRENT_USER\\", "HKCU\\"},
-      {"HKLM\\", "HKLM\\"},
-      {"HKCU\\", "HKCU\\"},
-      {"HKLM/", "HKLM\\"},
-      {"HKCU/", "HKCU\\"},
-      {"HKEY_LOCAL_MACHINE/", "HKLM\\"},
-      {"HKEY_CURRENT_USER/", "HKCU\\"},
-  };
-  for (const Spelling& spelling : kSpellings) {
-    if (startsWithIgnoringCase(key, spelling.written)) {
-      const std::size_t length = std::string(spelling.written).size();
-      return std::string(spelling.meant) + key.substr(length);
-    }
-  }
-  return "";
-}
-
-void hintAboutRoot(const AskedParameter& key, std::vector<std::string>& out) {
-  const std::string& text = key.expanded;
-  if (text.empty() || startsWith(text, "HKLM\\") || startsWith(text, "HKCU\\"))
-    return;
-  const std::string meant = rootMeant(text);
-  std::string hint = key.group + "." + key.name + " " + quoted(text) +
-                     " starts with neither HKLM\\ nor HKCU\\ (upper case, "
-                     "one backslash), so the plug-in looks for no earlier "
-                     "installation";
-  if (!meant.empty()) hint += "; write " + quoted(meant);
-  out.push_back(hint);
 }
 
 std::string namesOf(const std::vector<AskedParameter>& asked,
@@ -196,7 +139,6 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
                       "% after expansion: no installer variable " + name +
                       " is defined (with pxhost: --var " + name + "=...)");
     }
-    if (parameter.name == "InstallPathKey") hintAboutRoot(parameter, hints);
   }
 
   for (const std::string& group : groupsAsked) {

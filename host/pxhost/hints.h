@@ -3,7 +3,7 @@
 // asked the host during one run event and from what the host was given:
 // parameters not found because of their letter case, names the plug-in
 // never asks for, parameters missing or empty, %Name% references left
-// unexpanded, an earlier installation's key the plug-in cannot use.
+// unexpanded.
 
 #include <string>
 #include <vector>

@@ -207,6 +207,10 @@ void Report::hints(const std::vector<std::string>& hints) {
   for (const std::string& hint : hints) line("  hint: " + hint);
 }
 
+void Report::lines(const std::vector<std::string>& lines) {
+  for (const std::string& text : lines) line(text);
+}
+
 void Report::variables(const ReferenceHost& host) {
   line("final variables:");
   const auto installPath = host.variable("InstallPath");

@@ -35,6 +35,8 @@ class Report {
   void boxes(const std::vector<CapturedBox>& boxes);
   // Near misses of the configuration, one line each.
   void hints(const std::vector<std::string>& hints);
+  // Lines made elsewhere, indented as they are.
+  void lines(const std::vector<std::string>& lines);
   void variables(const ReferenceHost& host);
   void result(const std::string& outcome, int status);
 

@@ -1,0 +1,347 @@
+#include "host/pxhost/decision.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "candidates/search_observer.h"
+#include "detect/configuration.h"
+#include "detect/detect_install_dir.h"
+#include "engine/pelorin_engine.h"
+#include "host/message_box_capture.h"
+#include "host/pxhost/letter_case.h"
+#include "host/pxhost/registry_near_misses.h"
+#include "host/pxhost/report.h"
+#include "host/pxhost/root_spelling.h"
+
+namespace pxhost {
+namespace {
+
+using pxps::Look;
+using pxps::LookAt;
+using pxps::LookOutcome;
+
+std::string versionText(float version) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(version));
+  return text;
+}
+
+std::string codeText(LONG code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+      return "absent";
+    case ERROR_ACCESS_DENIED:
+      return "not readable (access denied)";
+    default:
+      return "not readable (Windows error " + std::to_string(code) + ")";
+  }
+}
+
+std::string registrationPlace(const Look& look) {
+  const pxps::EditorRegistration& registration = *look.registration;
+  std::string place =
+      registration.root == pxps::RegistryRoot::kMachine ? "HKLM\\" : "HKCU\\";
+  place += registration.key;
+  if (registration.root == pxps::RegistryRoot::kMachine) {
+    place += look.view == KEY_WOW64_64KEY ? " (64-bit view)" : " (32-bit view)";
+  }
+  return place;
+}
+
+// Where below a version key a form records its folder.
+std::string formPlace(const Look& look) {
+  std::string place;
+  if (*look.form->subKey) place = look.form->subKey;
+  if (look.folderNumber >= 0) {
+    place += "\\" + std::to_string(look.folderNumber);
+  }
+  return place;
+}
+
+std::string valueText(std::string_view valueName) {
+  return valueName.empty() ? "the default value"
+                           : "value " + quoted(std::string(valueName));
+}
+
+// A candidate as people name it: the editor and its version key, the
+// default, the earlier installation.
+struct NamedCandidate {
+  std::string name;
+  float version;
+  std::string path;
+  std::string label;
+};
+
+class DecisionObserver : public pxps::SearchObserver {
+ public:
+  explicit DecisionObserver(Decision& decision) : decision_(decision) {}
+
+  void looked(const Look& look) override {
+    switch (look.at) {
+      case LookAt::kFamily:
+        line(2, std::string(pxps::candidateNameOf(look.registration->family)) +
+                    ", " + registrationPlace(look) + ": " +
+                    (look.outcome == LookOutcome::kFamilyNotAskedFor
+                         ? "not read: family not asked for (see Editors)"
+                         : "not read: a 64-bit plug-in was asked for and "
+                           "this Windows has no 64-bit registry view"));
+        break;
+      case LookAt::kRegistrationKey:
+        searched_.push_back({look.registration, look.view});
+        opened_.clear();
+        line(2, std::string(pxps::candidateNameOf(look.registration->family)) +
+                    ", " + registrationPlace(look) + ": " +
+                    (look.outcome == LookOutcome::kFound
+                         ? "opened"
+                         : "key " + codeText(look.code)));
+        break;
+      case LookAt::kVersionKey:
+        versionKey(look);
+        break;
+      case LookAt::kVersionKeysEnd:
+        if (look.code != ERROR_NO_MORE_ITEMS) {
+          line(4, "the list of version keys ended early (Windows error " +
+                      std::to_string(look.code) + ")");
+        }
+        break;
+      case LookAt::kFolderKey:
+        versionHeading(look);
+        if (look.outcome != LookOutcome::kFound) {
+          line(6, formPlace(look) + ": key " + codeText(look.code));
+        }
+        break;
+      case LookAt::kFolderValue:
+        folderValue(look);
+        break;
+      case LookAt::kPreviousInstallKey:
+        previousInstallKey(look);
+        break;
+      case LookAt::kPreviousInstallValue:
+        previousInstallValue(look);
+        break;
+    }
+  }
+
+  const std::vector<SearchedRegistration>& searched() const {
+    return searched_;
+  }
+
+  std::string labelOf(const pxps::PSPlugDir& candidate) {
+    for (NamedCandidate& named : named_) {
+      if (named.name == candidate.getName() &&
+          named.version == candidate.getVersion() &&
+          named.path == candidate.getPath() && !named.label.empty()) {
+        std::string label = std::move(named.label);
+        named.label.clear();  // each record names one candidate
+        return label;
+      }
+    }
+    if (candidate.getName() == pxps::kDefaultName) return "the default";
+    return candidate.getName() + " " + versionText(candidate.getVersion());
+  }
+
+ private:
+  // Indented below the block's heading.
+  void line(int indent, const std::string& text) {
+    decision_.lines.push_back(std::string(indent + 2, ' ') + text);
+  }
+
+  std::string versionKeyText(const Look& look) const {
+    return "version key " + quoted(std::string(look.versionKey));
+  }
+
+  void versionKey(const Look& look) {
+    const std::string key = versionKeyText(look);
+    switch (look.outcome) {
+      case LookOutcome::kNotAVersionName:
+        line(4, key + ": its name is no version name, not read");
+        nearMissOfName(look);
+        break;
+      case LookOutcome::kNo64BitBuild:
+        line(4, key + " (version " + versionText(look.version) +
+                    "): came in no 64-bit build, not read");
+        break;
+      case LookOutcome::kFound:
+        line(4, key + " (version " + versionText(look.version) + ")");
+        opened_ = look.versionKey;
+        break;
+      default:
+        line(4, key + ": key " + codeText(look.code));
+        break;
+    }
+  }
+
+  // Folders of a version key that the search reads without opening the
+  // version key itself still sit under its line.
+  void versionHeading(const Look& look) {
+    if (opened_ == look.versionKey) return;
+    line(4,
+         versionKeyText(look) + " (version " + versionText(look.version) + ")");
+    opened_ = look.versionKey;
+  }
+
+  void folderValue(const Look& look) {
+    versionHeading(look);
+    std::string place = formPlace(look);
+    place += place.empty() ? "" : ", ";
+    place += valueText(look.valueName) + ": ";
+    switch (look.outcome) {
+      case LookOutcome::kFound: {
+        line(6, place + quoted(std::string(look.text)) + ", a candidate");
+        std::string label = candidateLabel(look);
+        named_.push_back({look.candidate->getName(),
+                          look.candidate->getVersion(),
+                          look.candidate->getPath(), label});
+        break;
+      }
+      case LookOutcome::kEmptyFolder:
+        line(6, place + "the empty text, no candidate");
+        break;
+      case LookOutcome::kValueTooLong:
+        line(6, place + "data of " + std::to_string(look.size) +
+                    " bytes, over the 512 the plug-in reads, no candidate");
+        break;
+      default:
+        line(6, place + codeText(look.code) + ", no candidate");
+        break;
+    }
+  }
+
+  std::string candidateLabel(const Look& look) const {
+    const std::string family = pxps::candidateNameOf(look.registration->family);
+    const std::string key(look.versionKey);
+    std::string label =
+        key.compare(0, family.size(), family) == 0 ? key : family + " " + key;
+    if (look.folderNumber >= 0) {
+      label += " (folder " + std::to_string(look.folderNumber) + ")";
+    }
+    return label;
+  }
+
+  void nearMissOfName(const Look& look) {
+    if (look.registration->naming != pxps::VersionNaming::kJascProduct) return;
+    const std::string key(look.versionKey);
+    const std::string product = pxps::kPaintShopProName;
+    if (key.size() <= product.size() || !startsIgnoringCase(key, product)) {
+      return;
+    }
+    decision_.hints.push_back(
+        "HKCU\\" + std::string(look.registration->key) + "\\" + key +
+        " differs from \"" + product +
+        " <version>\" only in letter case; the plug-in reads only that "
+        "spelling, so this Paint Shop Pro is not found");
+  }
+
+  void previousInstallKey(const Look& look) {
+    const std::string keyText(look.keyText);
+    if (look.outcome == LookOutcome::kNoRootPrefix) {
+      line(2, "earlier installation, InstallPathKey " + quoted(keyText) +
+                  ": starts with neither HKLM\\ nor HKCU\\, not looked for");
+      std::string hint = "Config.InstallPathKey " + quoted(keyText) +
+                         " starts with neither HKLM\\ nor HKCU\\ (upper "
+                         "case, one backslash), so the plug-in looks for no "
+                         "earlier installation";
+      const std::string meant = rootSpelledRight(keyText);
+      if (!meant.empty()) hint += "; write " + quoted(meant);
+      decision_.hints.push_back(hint);
+      return;
+    }
+    line(2, "earlier installation, " + keyText + ": " +
+                (look.outcome == LookOutcome::kFound
+                     ? "opened"
+                     : "key " + codeText(look.code)));
+  }
+
+  void previousInstallValue(const Look& look) {
+    const std::string place = valueText(look.valueName) + ": ";
+    switch (look.outcome) {
+      case LookOutcome::kFound:
+        line(4, place + quoted(std::string(look.text)) + ", a candidate");
+        named_.push_back(
+            {look.candidate->getName(), look.candidate->getVersion(),
+             look.candidate->getPath(), "the earlier installation"});
+        break;
+      case LookOutcome::kValueTooLong:
+        line(4, place + "data of " + std::to_string(look.size) +
+                    " bytes, over the 512 the plug-in reads, no candidate");
+        break;
+      default:
+        line(4, place + codeText(look.code) + ", no candidate");
+        break;
+    }
+  }
+
+  Decision& decision_;
+  std::vector<NamedCandidate> named_;
+  std::vector<SearchedRegistration> searched_;
+  std::string opened_;
+};
+
+// Why the last of the ordered candidates is preferred to the one before it.
+std::string ruleText(const pxps::CandidateList& ordered,
+                     const std::vector<std::string>& labels) {
+  const std::size_t count = ordered.size();
+  const pxps::PSPlugDir& winner = ordered[count - 1];
+  if (winner.getName() == pxps::kPreviousInstallName) {
+    return "an earlier installation always wins";
+  }
+  if (count == 1) return "nothing found: the default";
+  const pxps::PSPlugDir& next = ordered[count - 2];
+  const std::string over = labels[count - 1] + " over " + labels[count - 2];
+  if (next.getName() == pxps::kDefaultName) {
+    return "an editor folder over the default: " + over;
+  }
+  if (winner.getVersion() > next.getVersion()) {
+    return "highest version: " + over;
+  }
+  if (winner.getName() != next.getName()) {
+    return std::string(pxps::kPhotoshopName) + " at equal version: " + over;
+  }
+  return "equal name and version, the one found later: " + over;
+}
+
+}  // namespace
+
+Decision decide(ReferenceHost& host) {
+  Decision decision;
+  decision.lines.push_back("  decision (the module's own search, again):");
+  // The module's code in this program shows its boxes through this
+  // program's imports: captured, so that none waits for a click.
+  MessageBoxCapture boxes(GetModuleHandleA(nullptr));
+  pxps::PelorinEngine engine(&host.record());
+  const auto config = pxps::readConfiguration(engine);
+  if (!config) {
+    decision.lines.push_back(
+        "    the configuration ended the run: nothing is chosen");
+    return decision;
+  }
+  DecisionObserver observer(decision);
+  const pxps::CandidateList ordered =
+      pxps::orderedCandidates(*config, &observer);
+  std::vector<std::string> labels;
+  for (const pxps::PSPlugDir& candidate : ordered) {
+    labels.push_back(observer.labelOf(candidate));
+  }
+  decision.lines.push_back("  candidates, best first:");
+  for (std::size_t i = ordered.size(); i-- > 0;) {
+    const pxps::PSPlugDir& candidate = ordered[i];
+    std::string text =
+        "    " + std::to_string(ordered.size() - i) + ". " + labels[i];
+    if (candidate.getName() != pxps::kDefaultName &&
+        candidate.getName() != pxps::kPreviousInstallName) {
+      text += " (version " + versionText(candidate.getVersion()) + ")";
+    }
+    decision.lines.push_back(text + ": " + quoted(candidate.getPath()));
+  }
+  decision.lines.push_back("  winner: " + labels.back() + " (" +
+                           ruleText(ordered, labels) + ")");
+  decision.installPath = ordered.back().getPath();
+  const std::vector<std::string> elsewhere =
+      registryNearMisses(observer.searched());
+  decision.hints.insert(decision.hints.end(), elsewhere.begin(),
+                        elsewhere.end());
+  return decision;
+}
+
+}  // namespace pxhost
