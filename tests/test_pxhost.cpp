@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host/windows_path.h"
 #include "tests/fixtures/child_process.h"
+#include "tests/fixtures/generated_registry.h"
 #include "tests/fixtures/registry_tree.h"
 
 namespace {
@@ -159,6 +161,22 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
     15. CM_GETPCPARAM "Config.PathListVariable", extra 0, last 1 -> 0
     16. CM_SETVARIABLE "InstallPath", extra "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%", last 1 -> 1
   message boxes: none
+  decision (the module's own search, again):
+    Photoshop, HKLM\Software\Adobe\Photoshop (32-bit view): opened
+      version key "8.0" (version 8)
+        value "PluginPath": "C:\Program Files\Adobe\Photoshop CS\Plug-Ins", a candidate
+    Photoshop Elements, HKLM\Software\Adobe\Photoshop Elements (32-bit view): not read: family not asked for (see Editors)
+    Paint Shop Pro, HKCU\Software\JASC: opened
+      version key "Paint Shop Pro 9" (version 9)
+        ImageProcessingFilter, value "Directory1": "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins", a candidate
+    Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: family not asked for (see Editors)
+    Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: family not asked for (see Editors)
+    earlier installation, HKCU\Software\Example Filters\Sharpen: key absent
+  candidates, best first:
+    1. Paint Shop Pro 9 (version 9): "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%"
+    2. Photoshop 8.0 (version 8): "C:\Program Files\Adobe\Photoshop CS\Plug-Ins\%ProductName%"
+    3. the default: "C:\Program Files\Example Filters\Sharpen"
+  winner: Paint Shop Pro 9 (highest version: Paint Shop Pro 9 over Photoshop 8.0)
 end event -> 0
   host calls: none
   message boxes: none
@@ -218,33 +236,98 @@ TEST_F(PxhostOnSamples, TodaysMachineGivesTheBestEditorForThePlugin) {
       << listed.out;
 }
 
-TEST_F(PxhostOnSamples, TraceShowsWhyAnEditorWasNotFound) {
+TEST_F(PxhostOnSamples, EveryMissIsExplainedAndTracedAndTheNearOnesHinted) {
   importSample("near-misses.reg");
   const ProcessResult run = pxhost(withSampleConfig({"--trace"}));
   ASSERT_EQ(run.exitCode, 0u) << run.err;
+  const char* const decision = R"(  decision (the module's own search, again):
+    Photoshop, HKLM\Software\Adobe\Photoshop (32-bit view): opened
+      version key "10.0" (version 10)
+        value "PluginPath": data of 548 bytes, over the 512 the plug-in reads, no candidate
+      version key "6.0" (version 6)
+        value "PluginPath": "C:\Program Files\Adobe\Photoshop 6.0\Plug-Ins", a candidate
+    Photoshop Elements, HKLM\Software\Adobe\Photoshop Elements (32-bit view): not read: family not asked for (see Editors)
+    Paint Shop Pro, HKCU\Software\JASC: opened
+      version key "Paint Shop Pro 5" (version 5)
+        ImageProcessingFilter, value "Directory1": the empty text, no candidate
+      version key "Paint Shop Pro 6" (version 6)
+        ImageProcessingFilter: key absent
+      version key "paint shop pro 7": its name is no version name, not read
+      version key "Paint Shop Pro 8" (version 8)
+        ImageProcessingFilter, value "Directory1": absent, no candidate
+    Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: family not asked for (see Editors)
+    Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: family not asked for (see Editors)
+    earlier installation, HKCU\Software\Example Filters\Sharpen: key absent
+  candidates, best first:
+    1. Photoshop 6.0 (version 6): "C:\Program Files\Adobe\Photoshop 6.0\Plug-Ins\%ProductName%"
+    2. the default: "C:\Program Files\Example Filters\Sharpen"
+  winner: Photoshop 6.0 (an editor folder over the default: Photoshop 6.0 over the default)
+  hint: HKCU\Software\JASC\paint shop pro 7 differs from "Paint Shop Pro <version>" only in letter case; the plug-in reads only that spelling, so this Paint Shop Pro is not found
+  hint: 64-bit Photoshop is registered (HKLM\Software\Adobe\Photoshop in the 64-bit view: "26.0"); give PluginArchitecture=x64 if your plug-in is 64-bit
+  hint: Photoshop is registered under the other root (HKCU\Software\Adobe\Photoshop: "9.0"), where the plug-in does not look: it reads HKLM\Software\Adobe\Photoshop only
+end event)";
+  EXPECT_NE(run.out.find(decision), std::string::npos) << run.out;
+
+  // The same misses as the plug-in's own registry calls.
   const char* const expectedLines[] = {
-      R"(  registry calls: 20)",
-      R"(    1. RegOpenKeyExA [HKLM] "Software\Adobe\Photoshop" -> 0 ERROR_SUCCESS)",
       // Data too long for the plug-in's 512-byte buffer.
       R"(    4. RegQueryValueExA [HKLM\Software\Adobe\Photoshop\10.0] "PluginPath" -> 234 ERROR_MORE_DATA, the data needs 548 bytes)",
-      R"(    8. RegQueryValueExA [HKLM\Software\Adobe\Photoshop\6.0] "PluginPath" -> 0 ERROR_SUCCESS, 46 bytes "C:\Program Files\Adobe\Photoshop 6.0\Plug-Ins")",
-      R"(    10. RegEnumKeyExA [HKLM\Software\Adobe\Photoshop] index 2 -> 259 ERROR_NO_MORE_ITEMS)",
+      R"(    15. RegQueryValueExA [HKCU\Software\JASC\Paint Shop Pro 5\ImageProcessingFilter] "Directory1" -> 0 ERROR_SUCCESS, 1 bytes "")",
+      R"(    18. RegOpenKeyExA [HKCU\Software\JASC] "Paint Shop Pro 6\ImageProcessingFilter" -> 2 ERROR_FILE_NOT_FOUND)",
       // A version key in other letter case: listed, never opened.
-      R"(    13. RegEnumKeyExA [HKCU\Software\JASC] index 0 -> 0 ERROR_SUCCESS, "paint shop pro 7")",
-      R"(    14. RegEnumKeyExA [HKCU\Software\JASC] index 1 -> 0 ERROR_SUCCESS, "Paint Shop Pro 8")",
+      R"(    19. RegEnumKeyExA [HKCU\Software\JASC] index 2 -> 0 ERROR_SUCCESS, "paint shop pro 7")",
+      R"(    20. RegEnumKeyExA [HKCU\Software\JASC] index 3 -> 0 ERROR_SUCCESS, "Paint Shop Pro 8")",
       // The folder recorded under another value name.
-      R"(    16. RegQueryValueExA [HKCU\Software\JASC\Paint Shop Pro 8\ImageProcessingFilter] "Directory1" -> 2 ERROR_FILE_NOT_FOUND)",
-      R"(    20. RegOpenKeyExA [HKCU] "Software\Example Filters\Sharpen" -> 2 ERROR_FILE_NOT_FOUND)",
+      R"(    22. RegQueryValueExA [HKCU\Software\JASC\Paint Shop Pro 8\ImageProcessingFilter] "Directory1" -> 2 ERROR_FILE_NOT_FOUND)",
+      R"(    26. RegOpenKeyExA [HKCU] "Software\Example Filters\Sharpen" -> 2 ERROR_FILE_NOT_FOUND)",
   };
   for (const char* line : expectedLines) {
     EXPECT_TRUE(has(run.out, line)) << line << "\n" << run.out;
   }
-  // Photoshop registered only for the current user is never looked at.
+  // The other root and the other view are never read by the plug-in.
   EXPECT_EQ(run.out.find("[HKCU\\Software\\Adobe"), std::string::npos);
+  EXPECT_EQ(run.out.find("26.0\""), run.out.rfind("26.0\""));
   // The start and end events read nothing.
   EXPECT_NE(run.out.find("start event -> 0\n  host calls: none\n"
                          "  registry calls: none\n"),
             std::string::npos);
+}
+
+// The rule that chose the winner, as the decision names it, for each kind
+// of winner; and the last word, that the DLL wrote the same.
+TEST_F(PxhostOnSamples, TheDecisionNamesTheRuleThatChoseTheWinner) {
+  struct RuleCase {
+    const char* sample;
+    const char* winner;
+  };
+  const RuleCase cases[] = {
+      {"nothing-installed.reg", "the default (nothing found: the default)"},
+      {"two-photoshops.reg",
+       "Photoshop 8.0 (highest version: Photoshop 8.0 over Photoshop 7.0)"},
+      {"photoshop-and-psp.reg",
+       "Paint Shop Pro 9 (highest version: Paint Shop Pro 9 over Photoshop "
+       "8.0)"},
+      {"previous-install.reg",
+       "the earlier installation (an earlier installation always wins)"},
+  };
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.sample);
+    importSample(c.sample);
+    const ProcessResult run = pxhost(kSampleConfig);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(has(run.out, std::string("  winner: ") + c.winner)) << run.out;
+    EXPECT_EQ(run.out.find("disagrees"), std::string::npos) << run.out;
+  }
+
+  // At equal versions Photoshop wins.
+  importSample("nothing-installed.reg");
+  registry_.addPhotoshop("9.0", R"(C:\PS9\Plug-Ins)");
+  registry_.addPaintShopPro("Paint Shop Pro 9", R"(C:\PSP9\Filters)");
+  const ProcessResult equal = pxhost(kSampleConfig);
+  EXPECT_TRUE(has(equal.out,
+                  "  winner: Photoshop 9.0 (Photoshop at equal version: "
+                  "Photoshop 9.0 over Paint Shop Pro 9)"))
+      << equal.out;
 }
 
 TEST_F(PxhostOnSamples, EachRunEventIsReportedOnItsOwn) {
@@ -266,6 +349,45 @@ TEST_F(PxhostOnSamples, EachRunEventIsReportedOnItsOwn) {
   EXPECT_TRUE(has(none.out,
                   "result: no run event sent, InstallPath not written (exit "
                   "status 1)"));
+}
+
+// A plug-in whose InstallPath is not the decision is caught, whatever its
+// run otherwise looks like.
+TEST_F(PxhostOnSamples, ADllThatDisagreesWithTheDecisionFailsTheRun) {
+  importSample("two-photoshops.reg");
+  const ProcessResult run =
+      pxhost(withSampleConfig({"--dll", PXHOST_CONTRARY_DLL}));
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_TRUE(has(
+      run.out,
+      R"(  the DLL disagrees: it wrote "C:\Contrary", the decision is "C:\Program Files\Adobe\Photoshop CS\Plug-Ins\%ProductName%")"))
+      << run.out;
+  EXPECT_TRUE(has(run.out,
+                  "result: the DLL's InstallPath disagrees with the decision "
+                  "(exit status 1)"));
+}
+
+// The shipped DLL and the decision agree on registries made from seeds, the
+// oracle test's own.
+TEST_F(PxhostOnSamples, TheDecisionAgreesWithTheDllOnGeneratedRegistries) {
+  std::mt19937 caseSeeds(20261218);
+  for (int i = 0; i < 24; ++i) {
+    const pxtest::GeneratedRegistry generated =
+        pxtest::generateRegistry(caseSeeds());
+    SCOPED_TRACE(pxtest::describe(generated));
+    pxtest::RegistryTree tree;
+    pxtest::writeRegistry(generated, tree);
+    // In the code page the plug-in gets them: generated texts may hold any
+    // byte.
+    const ProcessResult run = runProcess(
+        windowsPathFor(PXHOST_EXE),
+        {"--param", "Config.InstallPathKey=" + generated.installPathKey,
+         "--param", "Config.InstallPathLabel=" + generated.installPathLabel,
+         "--param", "Config.DefaultPath=" + generated.defaultPath});
+    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    EXPECT_EQ(run.out.find("disagrees"), std::string::npos) << run.out;
+    EXPECT_TRUE(has(run.out, "  decision (the module's own search, again):"));
+  }
 }
 
 constexpr char kConfigBox[] =

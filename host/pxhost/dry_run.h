@@ -15,8 +15,8 @@ struct DryRunSettings {
   bool trace = false;
 };
 
-// The exit status: 0 when every run wrote InstallPath and no message box
-// was shown, 1 otherwise.
+// The exit status: 0 when every run wrote InstallPath, the decision made
+// again agreed with it and no message box was shown, 1 otherwise.
 int dryRun(HostedPlugin& plugin, ReferenceHost& host,
            const DryRunSettings& settings, Report& report);
 

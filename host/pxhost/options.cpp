@@ -18,7 +18,8 @@ constexpr std::uint32_t kMostRuns = 1000;
 constexpr char kUsage[] =
     "usage: pxhost [options]\n"
     "Loads a plug-in DLL the way the installer engine does, sends it a start\n"
-    "event, run events and an end event, and prints what it asked and did.\n"
+    "event, run events and an end event, and prints what it asked and did,\n"
+    "and after each run event the decision with every place looked at.\n"
     "\n"
     "  --dll PATH              the plug-in DLL (default: pxPSPlugin.dll "
     "beside\n"
@@ -38,10 +39,12 @@ constexpr char kUsage[] =
     "  --trace                 list every registry call the plug-in made\n"
     "  --help                  this text\n"
     "\n"
-    "Exit status: 0 InstallPath written and no message box shown; 1 a message\n"
-    "box shown or InstallPath not written; 2 bad usage or a DLL that cannot\n"
-    "be hosted; 3 the plug-in faulted (one line on standard error names the\n"
-    "exception, the routine and the offset inside the DLL).\n";
+    "Exit status: 0 InstallPath written as decided and no message box shown;\n"
+    "1 a message box shown, InstallPath not written or not the decision; 2 "
+    "bad\n"
+    "usage or a DLL that cannot be hosted; 3 the plug-in faulted (one line on\n"
+    "standard error names the exception, the routine and the offset inside\n"
+    "the DLL).\n";
 
 std::string quotedArgument(const std::string& text) { return "'" + text + "'"; }
 
