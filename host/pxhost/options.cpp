@@ -39,12 +39,10 @@ constexpr char kUsage[] =
     "  --trace                 list every registry call the plug-in made\n"
     "  --help                  this text\n"
     "\n"
-    "Exit status: 0 InstallPath written as decided and no message box shown;\n"
-    "1 a message box shown, InstallPath not written or not the decision; 2 "
-    "bad\n"
-    "usage or a DLL that cannot be hosted; 3 the plug-in faulted (one line on\n"
-    "standard error names the exception, the routine and the offset inside\n"
-    "the DLL).\n";
+    "Exit status: 0 InstallPath written as decided and no box shown; 1 a box\n"
+    "shown, InstallPath not written or not the decision; 2 bad usage or a DLL\n"
+    "that cannot be hosted; 3 the plug-in faulted (one line on standard error\n"
+    "names the exception, the routine and the offset inside the DLL).\n";
 
 std::string quotedArgument(const std::string& text) { return "'" + text + "'"; }
 
