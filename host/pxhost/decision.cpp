@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/registry.h"
 #include "candidates/search_observer.h"
 #include "detect/configuration.h"
 #include "detect/detect_install_dir.h"
@@ -59,6 +60,12 @@ std::string formPlace(const Look& look) {
   return place;
 }
 
+// "Photoshop, HKLM\Software\Adobe\Photoshop (32-bit view): "
+std::string registrationHeading(const Look& look) {
+  return std::string(pxps::candidateNameOf(look.registration->family)) + ", " +
+         registrationPlace(look) + ": ";
+}
+
 std::string valueText(std::string_view valueName) {
   return valueName.empty() ? "the default value"
                            : "value " + quoted(std::string(valueName));
@@ -80,8 +87,7 @@ class DecisionObserver : public pxps::SearchObserver {
   void looked(const Look& look) override {
     switch (look.at) {
       case LookAt::kFamily:
-        line(2, std::string(pxps::candidateNameOf(look.registration->family)) +
-                    ", " + registrationPlace(look) + ": " +
+        line(2, registrationHeading(look) +
                     (look.outcome == LookOutcome::kFamilyNotAskedFor
                          ? "not read: family not asked for (see Editors)"
                          : "not read: a 64-bit plug-in was asked for and "
@@ -90,11 +96,10 @@ class DecisionObserver : public pxps::SearchObserver {
       case LookAt::kRegistrationKey:
         searched_.push_back({look.registration, look.view});
         opened_.clear();
-        line(2, std::string(pxps::candidateNameOf(look.registration->family)) +
-                    ", " + registrationPlace(look) + ": " +
-                    (look.outcome == LookOutcome::kFound
-                         ? "opened"
-                         : "key " + codeText(look.code)));
+        line(2,
+             registrationHeading(look) + (look.outcome == LookOutcome::kFound
+                                              ? "opened"
+                                              : "key " + codeText(look.code)));
         break;
       case LookAt::kVersionKey:
         versionKey(look);
@@ -186,24 +191,30 @@ class DecisionObserver : public pxps::SearchObserver {
     std::string place = formPlace(look);
     place += place.empty() ? "" : ", ";
     place += valueText(look.valueName) + ": ";
+    valueRead(6, place, look, candidateLabel(look));
+  }
+
+  // What a folder value or the earlier installation's value held.
+  void valueRead(int indent, const std::string& place, const Look& look,
+                 const std::string& label) {
     switch (look.outcome) {
-      case LookOutcome::kFound: {
-        line(6, place + quoted(std::string(look.text)) + ", a candidate");
-        std::string label = candidateLabel(look);
+      case LookOutcome::kFound:
+        line(indent, place + quoted(std::string(look.text)) + ", a candidate");
         named_.push_back({look.candidate->getName(),
                           look.candidate->getVersion(),
                           look.candidate->getPath(), label});
         break;
-      }
       case LookOutcome::kEmptyFolder:
-        line(6, place + "the empty text, no candidate");
+        line(indent, place + "the empty text, no candidate");
         break;
       case LookOutcome::kValueTooLong:
-        line(6, place + "data of " + std::to_string(look.size) +
-                    " bytes, over the 512 the plug-in reads, no candidate");
+        line(indent, place + "data of " + std::to_string(look.size) +
+                         " bytes, over the " +
+                         std::to_string(pxps::kRegistryBufferSize) +
+                         " the plug-in reads, no candidate");
         break;
       default:
-        line(6, place + codeText(look.code) + ", no candidate");
+        line(indent, place + codeText(look.code) + ", no candidate");
         break;
     }
   }
@@ -254,22 +265,8 @@ class DecisionObserver : public pxps::SearchObserver {
   }
 
   void previousInstallValue(const Look& look) {
-    const std::string place = valueText(look.valueName) + ": ";
-    switch (look.outcome) {
-      case LookOutcome::kFound:
-        line(4, place + quoted(std::string(look.text)) + ", a candidate");
-        named_.push_back(
-            {look.candidate->getName(), look.candidate->getVersion(),
-             look.candidate->getPath(), "the earlier installation"});
-        break;
-      case LookOutcome::kValueTooLong:
-        line(4, place + "data of " + std::to_string(look.size) +
-                    " bytes, over the 512 the plug-in reads, no candidate");
-        break;
-      default:
-        line(4, place + codeText(look.code) + ", no candidate");
-        break;
-    }
+    valueRead(4, valueText(look.valueName) + ": ", look,
+              "the earlier installation");
   }
 
   Decision& decision_;
