@@ -44,12 +44,15 @@ void DetectInstallDir() {
     const CandidateList candidates = orderedCandidates(*config);
     const PSPlugDir& winner = candidates.at(candidates.size() - 1);
     const std::string& listVariable = config->options.pathListVariable;
-    // Made before anything is written, so that a failure to make it leaves
-    // both variables as they were.
-    const std::string list =
-        listVariable.empty() ? std::string() : preferenceList(candidates);
-    engine.setVariable("InstallPath", winner.getPath());
-    if (!listVariable.empty()) engine.setVariable(listVariable, list);
+    if (listVariable.empty()) {
+      engine.setVariable("InstallPath", winner.getPath());
+      return;
+    }
+    // Both made before either is written: a run that fails writes nothing.
+    auto installPath = engine.prepareWrite("InstallPath", winner.getPath());
+    auto list = engine.prepareWrite(listVariable, preferenceList(candidates));
+    engine.send(installPath);
+    engine.send(list);
   });
 }
 

@@ -51,11 +51,19 @@ std::string PelorinEngine::parseText(const std::string& text) {
 
 void PelorinEngine::setVariable(const std::string& varname,
                                 const std::string& value) {
+  PreparedWrite write = prepareWrite(varname, value);
+  send(write);
+}
+
+PelorinEngine::PreparedWrite PelorinEngine::prepareWrite(
+    const std::string& varname, const std::string& value) const {
   if (varname.empty()) throw "Invalid varname passed to setVariable";
-  HostBuffer nameBuffer = HostBuffer::fromText(varname);
-  HostBuffer valueBuffer = HostBuffer::fromText(value);
+  return {HostBuffer::fromText(varname), HostBuffer::fromText(value)};
+}
+
+void PelorinEngine::send(PreparedWrite& write) const {
   // The host's answer is not used: a refused write goes unnoticed.
-  callHost(kSetVariableMessage, nameBuffer.data(), valueBuffer.data());
+  callHost(kSetVariableMessage, write.name.data(), write.value.data());
 }
 
 }  // namespace pxps

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/host_boundary.h"
+#include "engine/host_buffer.h"
 
 namespace pxps {
 
@@ -22,6 +23,17 @@ class PelorinEngine {
   virtual std::string parseText(const std::string& text);
   virtual void setVariable(const std::string& varname,
                            const std::string& value);
+
+  // A variable's write with its buffers obtained. Writes that belong
+  // together are all prepared first, so that running out of memory makes
+  // none of them rather than some.
+  struct PreparedWrite {
+    HostBuffer name;
+    HostBuffer value;
+  };
+  PreparedWrite prepareWrite(const std::string& varname,
+                             const std::string& value) const;
+  void send(PreparedWrite& write) const;
 
  private:
   std::uint32_t callHost(const char* message, void* data, void* extra) const;

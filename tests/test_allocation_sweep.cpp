@@ -25,18 +25,25 @@ using pxtest::Step;
 
 constexpr char kOutOfMemory[] = "std::bad_alloc";
 
-const std::set<std::string> kRoutineCaptions = {
-    "C++ Exception: EventsHandler", "C++ Exception: DetectInstallDir",
-    "C++ Exception: GetPhotoshopDirectories",
-    "C++ Exception: GetPSPDirectories", "C++ Exception: Jasc Section"};
 // Routines that report a failure and hand back what they had gathered, so
 // that the run goes on with fewer candidates.
 const std::set<std::string> kDiscoveryCaptions = {
     "C++ Exception: GetPhotoshopDirectories",
-    "C++ Exception: GetPSPDirectories", "C++ Exception: Jasc Section"};
+    "C++ Exception: GetPhotoshopElementsDirectories",
+    "C++ Exception: GetPSPDirectories",
+    "C++ Exception: Photoshop Section",
+    "C++ Exception: Photoshop Elements Section",
+    "C++ Exception: Jasc Section",
+    "C++ Exception: Corel Section"};
+
+bool isRoutineCaption(const std::string& caption) {
+  return caption == "C++ Exception: EventsHandler" ||
+         caption == "C++ Exception: DetectInstallDir" ||
+         kDiscoveryCaptions.count(caption) != 0;
+}
 
 bool isOutOfMemoryBox(const CapturedBox& box) {
-  return box.text == kOutOfMemory && kRoutineCaptions.count(box.caption) != 0;
+  return box.text == kOutOfMemory && isRoutineCaption(box.caption);
 }
 
 struct Scenario {
@@ -45,6 +52,7 @@ struct Scenario {
   void (*configure)(ReferenceHost&);
   std::vector<Step> steps;
   const char* winner;  // what every write must be, unless a box said why not
+  std::size_t listWrites = 0;  // of a list variable, in a cycle that fails not
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
@@ -83,6 +91,12 @@ const Scenario kScenarios[] = {
      pxtest::configureForRichRegistry,
      {Step::kStart, Step::kStart, Step::kRun, Step::kEnd},
      pxtest::kPreviousInstallWinner},
+    {"today's editors for a 64-bit plug-in, with the list variable",
+     pxtest::addTodaysEditors,
+     pxtest::configureForTodaysEditors,
+     {Step::kStart, Step::kRun, Step::kEnd},
+     pxtest::kTodaysWinner,
+     1},
     // Beyond the length that the sort handles by insertion alone.
     {"twenty-one candidates of one version",
      pxtest::addManyOfOneVersion,
@@ -163,6 +177,14 @@ void AllocationSweep::judge(const CycleRecord& failed,
     EXPECT_TRUE(write.value == GetParam().winner || discoveryReported)
         << "a different winner without a box: " << write.value;
   }
+  // A list is written after InstallPath in its run, and starts with it.
+  for (const pxtest::InstallPathWrite& list : failed.otherWrites) {
+    const auto installPath = std::find_if(
+        failed.writes.begin(), failed.writes.end(),
+        [&](const pxtest::InstallPathWrite& w) { return w.run == list.run; });
+    ASSERT_NE(installPath, failed.writes.end()) << "a list without InstallPath";
+    EXPECT_EQ(list.value.substr(0, list.value.find('\r')), installPath->value);
+  }
   // A run that reports its own failure has written nothing.
   for (std::size_t r = 0; r < failed.runs.size(); ++r) {
     const pxtest::RunSpan& run = failed.runs[r];
@@ -187,6 +209,7 @@ TEST_P(AllocationSweep, EveryAllocationFailedAloneAndFromThereOn) {
   for (const auto& write : baseline.writes) {
     ASSERT_EQ(write.value, GetParam().winner);
   }
+  ASSERT_EQ(baseline.otherWrites.size(), GetParam().listWrites);
   if (GetParam().winner) {
     ASSERT_FALSE(baseline.writes.empty());
   }

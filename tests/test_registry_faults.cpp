@@ -175,11 +175,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistryFaults, ::testing::ValuesIn(kCases));
 // Every registry call of a run failed in turn, with the answers of a locked
 // or damaged registry: never a box, never a key left open, and InstallPath
 // is still the path of a candidate the registry holds.
-TEST(RegistrySweep, EveryCallFailedInTurnIsSilent) {
+void sweepEveryCall(void (*prepare)(pxtest::RegistryTree&),
+                    void (*configure)(pxhost::ReferenceHost&),
+                    const std::string& winner,
+                    const std::vector<std::string>& candidatePaths) {
   pxtest::RegistryTree registry;
-  pxtest::addEditors(registry);
-  pxtest::addPreviousInstall(registry);
-  const std::vector<std::string> candidatePaths = pxtest::richCandidatePaths();
+  prepare(registry);
   pxtest::WatchedPlugin watched;
   std::uint64_t calls = 0;
   std::uint64_t failing = 0;
@@ -192,15 +193,17 @@ TEST(RegistrySweep, EveryCallFailedInTurnIsSilent) {
     calls = 0;
     return pxtest::runCycle(
         watched, {pxtest::Step::kStart, pxtest::Step::kRun, pxtest::Step::kEnd},
-        pxtest::configureForRichRegistry);
+        configure);
   };
-  ASSERT_EQ(cycle().writes.at(0).value, pxtest::kPreviousInstallWinner);
+  ASSERT_EQ(cycle().writes.at(0).value, winner);
   const std::uint64_t registryCalls = calls;
 
   std::size_t cases = 0;
   for (const LONG failure : {ERROR_ACCESS_DENIED, ERROR_MORE_DATA}) {
     code = failure;
-    for (failing = 1; failing <= registryCalls && !HasFailure(); ++failing) {
+    for (failing = 1;
+         failing <= registryCalls && !::testing::Test::HasFailure();
+         ++failing) {
       SCOPED_TRACE("call " + std::to_string(failing) + " answers " +
                    std::to_string(code));
       const pxtest::CycleRecord record = cycle();
@@ -217,4 +220,21 @@ TEST(RegistrySweep, EveryCallFailedInTurnIsSilent) {
   }
   std::printf("registry sweep: %llu calls a cycle, %zu cases\n",
               static_cast<unsigned long long>(registryCalls), cases);
+}
+
+TEST(RegistrySweep, EveryCallFailedInTurnIsSilent) {
+  sweepEveryCall(
+      [](pxtest::RegistryTree& registry) {
+        pxtest::addEditors(registry);
+        pxtest::addPreviousInstall(registry);
+      },
+      pxtest::configureForRichRegistry, pxtest::kPreviousInstallWinner,
+      pxtest::richCandidatePaths());
+}
+
+// Each layout, both views' forms and the list variable: every call of a
+// search for today's editors failed in turn.
+TEST(RegistrySweep, EveryCallOfTodaysSearchFailedInTurnIsSilent) {
+  sweepEveryCall(pxtest::addTodaysEditors, pxtest::configureForTodaysEditors,
+                 pxtest::kTodaysWinner, pxtest::todaysCandidatePaths());
 }
