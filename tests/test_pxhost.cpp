@@ -263,7 +263,7 @@ TEST_F(PxhostOnSamples, EveryMissIsExplainedAndTracedAndTheNearOnesHinted) {
     2. the default: "C:\Program Files\Example Filters\Sharpen"
   winner: Photoshop 6.0 (an editor folder over the default: Photoshop 6.0 over the default)
   hint: HKCU\Software\JASC\paint shop pro 7 differs from "Paint Shop Pro <version>" only in letter case; the plug-in reads only that spelling, so this Paint Shop Pro is not found
-  hint: 64-bit Photoshop is registered (HKLM\Software\Adobe\Photoshop in the 64-bit view: "26.0"); give PluginArchitecture=x64 if your plug-in is 64-bit
+  hint: 64-bit Photoshop is registered (HKLM\Software\Adobe\Photoshop in the 64-bit view: "190.0"); give PluginArchitecture=x64 if your plug-in is 64-bit
   hint: Photoshop is registered under the other root (HKCU\Software\Adobe\Photoshop: "9.0"), where the plug-in does not look: it reads HKLM\Software\Adobe\Photoshop only
 end event)";
   EXPECT_NE(run.out.find(decision), std::string::npos) << run.out;
@@ -286,7 +286,7 @@ end event)";
   }
   // The other root and the other view are never read by the plug-in.
   EXPECT_EQ(run.out.find("[HKCU\\Software\\Adobe"), std::string::npos);
-  EXPECT_EQ(run.out.find("26.0\""), run.out.rfind("26.0\""));
+  EXPECT_EQ(run.out.find("190.0\""), run.out.rfind("190.0\""));
   // The start and end events read nothing.
   EXPECT_NE(run.out.find("start event -> 0\n  host calls: none\n"
                          "  registry calls: none\n"),
@@ -585,6 +585,16 @@ TEST_F(PxhostOnSamples, HintsNameTheAuthorsNearMisses) {
     // That one and no other.
     EXPECT_EQ(run.out.find("  hint: "), run.out.rfind("  hint: ")) << run.out;
   }
+
+  // A faulty optional parameter has a box of its own that names it; the
+  // optional ones not given are no near miss.
+  const ProcessResult optional = pxhost(withSampleConfig(
+      {"--param", "Config.Editors=Gimp", "--param", "Config.Unread=1"}));
+  EXPECT_EQ(optional.exitCode, 1u);
+  EXPECT_NE(optional.out.find("the Editors parameter"), std::string::npos)
+      << optional.out;
+  EXPECT_EQ(optional.out.find("is not given"), std::string::npos)
+      << optional.out;
 }
 
 // A header-only PE32+ DLL image, as a 64-bit build of a plug-in starts.

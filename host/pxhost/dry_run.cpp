@@ -31,9 +31,12 @@ std::string writtenText(const std::optional<std::string>& path) {
   return path ? quoted(*path) : "nothing";
 }
 
-bool showedConfigurationBox(const std::vector<CapturedBox>& boxes) {
+// The box that asks for the three parameters, shown when one is missing or
+// empty; a faulty optional parameter has a box of its own that names it.
+bool askedForTheParameters(const std::vector<CapturedBox>& boxes) {
   return std::any_of(boxes.begin(), boxes.end(), [](const CapturedBox& box) {
-    return box.caption == pxps::kConfigurationBoxCaption;
+    return box.caption == pxps::kConfigurationBoxCaption &&
+           box.text == pxps::kConfigurationBoxText;
   });
 }
 
@@ -70,7 +73,7 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
     const std::vector<HostCall> calls = host.calls();
     const std::optional<std::string> written = installPathWritten(calls);
     std::vector<std::string> hints =
-        configurationHints(calls, host, showedConfigurationBox(plugin.boxes()));
+        configurationHints(calls, host, askedForTheParameters(plugin.boxes()));
     if (isRun) {
       const Decision decision = decide(host);
       report.lines(decision.lines);

@@ -79,7 +79,7 @@ std::string namesOf(const std::vector<AskedParameter>& asked,
 
 std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
                                             const ReferenceHost& host,
-                                            bool configurationBoxShown) {
+                                            bool parametersAskedFor) {
   const std::vector<AskedParameter> asked = askedParameters(calls);
   const auto& given = host.parameters();
   std::vector<std::string> hints;
@@ -122,14 +122,14 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
       }
       // Optional parameters are asked for too; only a box says that one
       // was needed.
-      if (!caseSlip && configurationBoxShown) {
+      if (!caseSlip && parametersAskedFor) {
         hints.push_back(qualified + " is not given");
       }
       continue;
     }
-    if (configurationBoxShown && parameter.value.empty()) {
+    if (parametersAskedFor && parameter.value.empty()) {
       hints.push_back(qualified + " is given empty");
-    } else if (configurationBoxShown && parameter.expandedSeen &&
+    } else if (parametersAskedFor && parameter.expandedSeen &&
                parameter.expanded.empty()) {
       hints.push_back(qualified + " " + quoted(parameter.value) +
                       " expands to nothing");

@@ -13,10 +13,10 @@
 namespace pxhost {
 
 // One line each, in the order of the parameters the plug-in asked for.
-// Parameters missing or empty are named only when the configuration box
-// was shown: the plug-in also asks for optional ones.
+// Parameters missing or empty are named only when the box asking for the
+// parameters was shown: the plug-in also asks for optional ones.
 std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
                                             const ReferenceHost& host,
-                                            bool configurationBoxShown);
+                                            bool parametersAskedFor);
 
 }  // namespace pxhost
