@@ -17,8 +17,9 @@ inline constexpr char kPreviousInstallName[] = "PreviousInstall";
 class PSPlugDir {
  public:
   PSPlugDir() = default;
-  // Copies read the source through its getters; assignment reads every value
-  // before writing any, so self-assignment is harmless.
+  // Copies read the source through its getters. Assignment takes one value
+  // at a time, the source's getter then this record's setter; each getter
+  // hands out a copy, so self-assignment is harmless.
   PSPlugDir(const PSPlugDir& other);
   PSPlugDir& operator=(const PSPlugDir& other);
   // Moves hand the texts over uncopied: a growing list and the sort move

@@ -7,10 +7,18 @@
 namespace pxps {
 namespace {
 
+// The revision of the host's plug-in interface that the module is written
+// for, a fixed word of the host's contract (3.3.0 in the byte form of
+// pluginVersion). It is not the module's own version and does not follow
+// it; what the host makes of it is the host's.
 constexpr std::uint32_t kVersionWord = 0x30300;
+
+// The module's own version, major.minor.patch, one byte each for the minor
+// and patch numbers.
+static_assert(PXPS_VERSION_MINOR < 256 && PXPS_VERSION_PATCH < 256,
+              "the version does not fit the record's version word");
 constexpr std::uint32_t kPluginVersion =
     (PXPS_VERSION_MAJOR << 16) | (PXPS_VERSION_MINOR << 8) | PXPS_VERSION_PATCH;
-static_assert(kPluginVersion == 0x10000);
 
 // The text and one NUL; the field's bytes after it stay as the host left
 // them.

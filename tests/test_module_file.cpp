@@ -13,6 +13,7 @@
 #include "host/proc_address.h"
 #include "host/windows_path.h"
 #include "tests/fixtures/shipped_dll.h"
+#include "version_numbers.h"
 
 namespace {
 
@@ -108,14 +109,18 @@ class VersionResource : public ::testing::Test {
   std::vector<char> data_;
 };
 
-TEST_F(VersionResource, FixedVersionIs1000) {
+TEST_F(VersionResource, FixedVersionIsTheProjectVersion) {
   const auto* fixed = query<VS_FIXEDFILEINFO>("\\");
   ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+  // Four 16-bit numbers: major and minor in the high word, patch and tweak
+  // in the low one.
+  const DWORD high = (PXPS_VERSION_MAJOR << 16) | PXPS_VERSION_MINOR;
+  const DWORD low = (PXPS_VERSION_PATCH << 16) | PXPS_VERSION_TWEAK;
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
 }
 
 TEST_F(VersionResource, OneTranslationUsEnglishCodePage1252) {
@@ -132,8 +137,8 @@ TEST_F(VersionResource, StringsDescribeTheModule) {
     const char* name;
     const char* value;
   } cases[] = {
-      {"FileVersion", "1.0.0"},
-      {"ProductVersion", "1.0.0"},
+      {"FileVersion", PXPS_VERSION_TEXT},
+      {"ProductVersion", PXPS_VERSION_TEXT},
       {"ProductName", "Pelorin PSPlugin"},
       {"FileDescription",
        "Detects plugin directories of Photoshop compatible applications."},

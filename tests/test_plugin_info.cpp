@@ -13,6 +13,7 @@
 #include "host/proc_address.h"
 #include "plugin/module_identity.h"
 #include "tests/fixtures/shipped_dll.h"
+#include "version_numbers.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ Bytes expectedRecord(std::uint32_t hostVersion, std::uint32_t handler) {
     std::memcpy(&bytes[field.offset], field.text, std::strlen(field.text) + 1);
   }
   bytes[534] = 0;
-  const std::uint8_t pluginVersion[] = {0x00, 0x00, 0x01, 0x00};
+  // major.minor.patch as the bytes patch, minor, major, 0.
+  const std::uint8_t pluginVersion[] = {PXPS_VERSION_PATCH, PXPS_VERSION_MINOR,
+                                        PXPS_VERSION_MAJOR, 0x00};
   std::memcpy(&bytes[535], pluginVersion, sizeof pluginVersion);
   std::memcpy(&bytes[kHandlerOffset], &handler, sizeof handler);
   return bytes;

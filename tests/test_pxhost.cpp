@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -17,6 +18,7 @@
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/generated_registry.h"
 #include "tests/fixtures/registry_tree.h"
+#include "version_numbers.h"
 
 namespace {
 
@@ -25,6 +27,16 @@ using pxtest::ProcessResult;
 using pxtest::runProcess;
 
 const std::string kSamples = PXPS_SAMPLES_DIR;
+
+// The module's version as the record carries it: major.minor.patch, a byte
+// each below the major number.
+const std::string kPluginVersionText = [] {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X",
+                (PXPS_VERSION_MAJOR << 16) | (PXPS_VERSION_MINOR << 8) |
+                    PXPS_VERSION_PATCH);
+  return std::string(text);
+}();
 const std::string kConfig = kSamples + "/config.ini";
 
 const std::vector<std::string> kSampleConfig = {
@@ -133,7 +145,8 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
       "  shortName      \"pxPSPlugin\"\n"
       "  fullName       \"Pelorin PSPlugin\"\n"
       "  versionWord    0x30300\n"
-      "  pluginVersion  0x10000\n";
+      "  pluginVersion  " +
+      kPluginVersionText + "\n";
   EXPECT_NE(run.out.find(record), std::string::npos) << run.out;
   EXPECT_TRUE(has(run.out,
                   "  description    \"Detects plugin directories of Photoshop "
