@@ -5,4 +5,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 cd "$root/build"
-ctest --output-on-failure "$@"
+# In parallel: the programs that share the scratch registry keys take turns
+# (CTest's registry lock), everything else runs beside them.
+ctest --output-on-failure -j "$(nproc)" "$@"
