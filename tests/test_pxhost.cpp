@@ -181,7 +181,7 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
     Photoshop Elements, HKLM\Software\Adobe\Photoshop Elements (32-bit view): not read: family not asked for (see Editors)
     Paint Shop Pro, HKCU\Software\JASC: opened
       version key "Paint Shop Pro 9" (version 9)
-        ImageProcessingFilter, value "Directory1": "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins", a candidate
+        ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins", a candidate
     Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: family not asked for (see Editors)
     Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: family not asked for (see Editors)
     earlier installation, HKCU\Software\Example Filters\Sharpen: key absent
@@ -262,12 +262,12 @@ TEST_F(PxhostOnSamples, EveryMissIsExplainedAndTracedAndTheNearOnesHinted) {
     Photoshop Elements, HKLM\Software\Adobe\Photoshop Elements (32-bit view): not read: family not asked for (see Editors)
     Paint Shop Pro, HKCU\Software\JASC: opened
       version key "Paint Shop Pro 5" (version 5)
-        ImageProcessingFilter, value "Directory1": the empty text, no candidate
+        ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": the empty text, no candidate
       version key "Paint Shop Pro 6" (version 6)
-        ImageProcessingFilter: key absent
+        ImageProcessingFilter (layout Paint Shop Pro 5 to 8): key absent
       version key "paint shop pro 7": its name is no version name, not read
       version key "Paint Shop Pro 8" (version 8)
-        ImageProcessingFilter, value "Directory1": absent, no candidate
+        ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": absent, no candidate
     Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: family not asked for (see Editors)
     Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: family not asked for (see Editors)
     earlier installation, HKCU\Software\Example Filters\Sharpen: key absent

@@ -50,12 +50,17 @@ std::string registrationPlace(const Look& look) {
   return place;
 }
 
-// Where below a version key a form records its folder.
+// Where below a version key a form records its folder, and the layout
+// when the editor has more than one.
 std::string formPlace(const Look& look) {
   std::string place;
   if (*look.form->subKey) place = look.form->subKey;
   if (look.folderNumber >= 0) {
     place += "\\" + std::to_string(look.folderNumber);
+  }
+  if (look.registration->layoutCount > 1) {
+    place += std::string(place.empty() ? "" : " ") + "(layout " +
+             look.layout->label + ")";
   }
   return place;
 }
@@ -225,7 +230,7 @@ class DecisionObserver : public pxps::SearchObserver {
     std::string label =
         key.compare(0, family.size(), family) == 0 ? key : family + " " + key;
     if (look.folderNumber >= 0) {
-      label += " (folder " + std::to_string(look.folderNumber) + ")";
+      label += ", folder " + std::to_string(look.folderNumber);
     }
     return label;
   }
