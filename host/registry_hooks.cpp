@@ -55,11 +55,22 @@ void RegistryHooks::resetCounts() {
   std::fill(std::begin(counts_), std::end(counts_), 0);
 }
 
-std::string RegistryHooks::pathOf(HKEY key) const {
+// HKLM itself is read in the process's own view, the 32-bit one.
+RegistryHooks::KnownKey RegistryHooks::knownKey(HKEY key) const {
   const std::string root = rootName(key);
-  if (!root.empty()) return root;
+  if (key == HKEY_LOCAL_MACHINE) return {root, RegistryView::k32Bit};
+  if (!root.empty()) return {root, std::nullopt};
   const auto found = openKeys_.find(key);
-  return found == openKeys_.end() ? "(unknown key)" : found->second;
+  if (found == openKeys_.end()) return {"(unknown key)", std::nullopt};
+  return found->second;
+}
+
+RegistryCall RegistryHooks::callOn(RegistryFunction function, HKEY key,
+                                   std::string argument) const {
+  KnownKey known = knownKey(key);
+  RegistryCall call{function, std::move(known.path), std::move(argument)};
+  call.view = known.view;
+  return call;
 }
 
 std::optional<LONG> RegistryHooks::injected(const RegistryCall& call) const {
@@ -89,18 +100,20 @@ LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
                                          DWORD options, REGSAM access,
                                          PHKEY result) {
   RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
-  RegistryCall call{RegistryFunction::kOpenKey, hooks.pathOf(parent),
-                    subKey ? subKey : ""};
+  RegistryCall call =
+      hooks.callOn(RegistryFunction::kOpenKey, parent, subKey ? subKey : "");
   call.access = access;
+  if (call.view) call.view = viewOpened(*call.view, access, hooks.windows64_);
   return hooks.handle(std::move(call), [&](RegistryCall& made) {
     const LONG code = hooks.openKey_->originalAs<decltype(&RegOpenKeyExA)>()(
         parent, subKey, options, access, result);
     // An open of the empty path under a root hands back the root itself,
     // which is no key of the module's to close.
     if (code == ERROR_SUCCESS && rootName(*result).empty()) {
-      hooks.openKeys_[*result] = made.argument.empty()
-                                     ? made.keyPath
-                                     : made.keyPath + "\\" + made.argument;
+      hooks.openKeys_[*result] = {made.argument.empty()
+                                      ? made.keyPath
+                                      : made.keyPath + "\\" + made.argument,
+                                  made.view};
     }
     return code;
   });
@@ -111,8 +124,8 @@ LONG WINAPI RegistryHooks::hookedEnumKey(HKEY key, DWORD index, LPSTR name,
                                          LPSTR className, LPDWORD classSize,
                                          PFILETIME lastWrite) {
   RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
-  RegistryCall call{RegistryFunction::kEnumKey, hooks.pathOf(key),
-                    std::to_string(index)};
+  RegistryCall call =
+      hooks.callOn(RegistryFunction::kEnumKey, key, std::to_string(index));
   if (nameSize) call.sizeGiven = *nameSize;
   return hooks.handle(std::move(call), [&](RegistryCall& made) {
     const LONG code = hooks.enumKey_->originalAs<decltype(&RegEnumKeyExA)>()(
@@ -129,8 +142,8 @@ LONG WINAPI RegistryHooks::hookedQueryValue(HKEY key, LPCSTR valueName,
                                             LPDWORD reserved, LPDWORD type,
                                             LPBYTE data, LPDWORD dataSize) {
   RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
-  RegistryCall call{RegistryFunction::kQueryValue, hooks.pathOf(key),
-                    valueName ? valueName : ""};
+  RegistryCall call = hooks.callOn(RegistryFunction::kQueryValue, key,
+                                   valueName ? valueName : "");
   if (dataSize) call.sizeGiven = *dataSize;
   return hooks.handle(std::move(call), [&](RegistryCall& made) {
     const LONG code =
@@ -147,7 +160,7 @@ LONG WINAPI RegistryHooks::hookedQueryValue(HKEY key, LPCSTR valueName,
 // Closes are never failed: a key the module closes is gone either way.
 LONG WINAPI RegistryHooks::hookedCloseKey(HKEY key) {
   RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
-  RegistryCall call{RegistryFunction::kCloseKey, hooks.pathOf(key), ""};
+  RegistryCall call = hooks.callOn(RegistryFunction::kCloseKey, key, "");
   hooks.openKeys_.erase(key);
   call.result = hooks.closeKey_->originalAs<decltype(&RegCloseKey)>()(key);
   const LONG result = call.result;

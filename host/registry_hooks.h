@@ -15,6 +15,7 @@
 
 #include "host/active_hooks.h"
 #include "host/import_redirect.h"
+#include "host/registry_view.h"
 
 namespace pxhost {
 
@@ -33,6 +34,8 @@ struct RegistryCall {
   // (bytes), as it was when the call arrived.
   DWORD sizeGiven = 0;
   REGSAM access = 0;  // the access an open asked for
+  // For a call on HKLM or a key below it: the view the call reached.
+  std::optional<RegistryView> view{};
 };
 
 class RegistryHooks {
@@ -68,7 +71,14 @@ class RegistryHooks {
                                       LPBYTE data, LPDWORD dataSize);
   static LONG WINAPI hookedCloseKey(HKEY key);
 
-  std::string pathOf(HKEY key) const;
+  // A key as the log shows it: its path and, below HKLM, its view.
+  struct KnownKey {
+    std::string path;
+    std::optional<RegistryView> view;
+  };
+  KnownKey knownKey(HKEY key) const;
+  RegistryCall callOn(RegistryFunction function, HKEY key,
+                      std::string argument) const;
   std::optional<LONG> injected(const RegistryCall& call) const;
   void record(RegistryCall call);
   template <class Real>
@@ -79,7 +89,8 @@ class RegistryHooks {
   bool logging_ = true;
   std::vector<RegistryCall> calls_;
   std::uint64_t counts_[4] = {};
-  std::map<HKEY, std::string> openKeys_;
+  bool windows64_ = runsOn64BitWindows();
+  std::map<HKEY, KnownKey> openKeys_;
   // Last, so the redirections are undone before anything they use goes.
   std::unique_ptr<ImportRedirect> openKey_, enumKey_, queryValue_, closeKey_;
 };

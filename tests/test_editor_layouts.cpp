@@ -8,7 +8,7 @@
 #include <string>
 
 #include "candidates/editor_search.h"
-#include "host/windows_bits.h"
+#include "host/registry_view.h"
 #include "tests/fixtures/registry_tree.h"
 #include "tests/support/expect_box.h"
 #include "tests/support/expect_discovery.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/windows_bits.h"
+#include "host/registry_view.h"
 #include "tests/fixtures/fixture_constants.h"
 #include "tests/fixtures/observed_session.h"
 #include "tests/fixtures/registry_tree.h"

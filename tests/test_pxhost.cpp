@@ -137,7 +137,11 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
   importSample("photoshop-and-psp.reg");
   const ProcessResult run = pxhost(kSampleConfig);
   ASSERT_EQ(run.exitCode, 0u) << run.err;
-  EXPECT_EQ(run.out.rfind("pxhost: dry run of " + dllBesidePxhost() + "\n", 0),
+  EXPECT_EQ(run.out.rfind("pxhost: dry run of " + dllBesidePxhost() +
+                              "\non 64-bit Windows: HKLM\\Software has a "
+                              "32-bit view, the plug-in's own, and a 64-bit "
+                              "view\n",
+                          0),
             0u)
       << run.out;
   const std::string record =
@@ -283,8 +287,9 @@ end event)";
 
   // The same misses as the plug-in's own registry calls.
   const char* const expectedLines[] = {
+      R"(    1. RegOpenKeyExA [HKLM (32-bit view)] "Software\Adobe\Photoshop" -> 0 ERROR_SUCCESS)",
       // Data too long for the plug-in's 512-byte buffer.
-      R"(    4. RegQueryValueExA [HKLM\Software\Adobe\Photoshop\10.0] "PluginPath" -> 234 ERROR_MORE_DATA, the data needs 548 bytes)",
+      R"(    4. RegQueryValueExA [HKLM (32-bit view)\Software\Adobe\Photoshop\10.0] "PluginPath" -> 234 ERROR_MORE_DATA, the data needs 548 bytes)",
       R"(    15. RegQueryValueExA [HKCU\Software\JASC\Paint Shop Pro 5\ImageProcessingFilter] "Directory1" -> 0 ERROR_SUCCESS, 1 bytes "")",
       R"(    18. RegOpenKeyExA [HKCU\Software\JASC] "Paint Shop Pro 6\ImageProcessingFilter" -> 2 ERROR_FILE_NOT_FOUND)",
       // A version key in other letter case: listed, never opened.

@@ -14,7 +14,7 @@
 
 #include "host/allocation_hooks.h"
 #include "host/registry_hooks.h"
-#include "host/windows_bits.h"
+#include "host/registry_view.h"
 #include "tests/fixtures/decimal_comma_locale.h"
 #include "tests/fixtures/observed_session.h"
 #include "tests/fixtures/plugin_session.h"

@@ -1,9 +1,11 @@
 #include "host/pxhost/report.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/pe_image.h"
 #include "host/pxhost/code_page.h"
+#include "host/registry_view.h"
 
 namespace pxhost {
 namespace {
@@ -49,6 +51,16 @@ const char* errorName(LONG code) {
 std::string resultText(LONG code) {
   const std::string name = errorName(code);
   return std::to_string(code) + (name.empty() ? "" : " " + name);
+}
+
+// The key a call was made on, its root followed by the view below HKLM:
+// "HKLM (32-bit view)\Software\Adobe".
+std::string keyText(const RegistryCall& call) {
+  if (!call.view) return call.keyPath;
+  const std::size_t rootEnd =
+      std::min(call.keyPath.find('\\'), call.keyPath.size());
+  return call.keyPath.substr(0, rootEnd) + " (" + nameOf(*call.view) + ")" +
+         call.keyPath.substr(rootEnd);
 }
 
 std::string moduleFileName(HMODULE module) {
@@ -108,6 +120,10 @@ void Report::line(const std::string& text) { writeText(out_, text + "\n"); }
 
 void Report::header(const std::string& dllPath) {
   line("pxhost: dry run of " + dllPath);
+  line(runsOn64BitWindows()
+           ? "on 64-bit Windows: HKLM\\Software has a 32-bit view, the "
+             "plug-in's own, and a 64-bit view"
+           : "on 32-bit Windows: HKLM has one view, the 32-bit one");
 }
 
 void Report::information(const pxps::PluginInfo& info, HMODULE module) {
@@ -142,7 +158,7 @@ void Report::hostCall(std::size_t number, const HostCall& call) {
 
 void Report::registryCall(std::size_t number, const RegistryCall& call) {
   std::string text = "    " + std::to_string(number) + ". " +
-                     nameOf(call.function) + " [" + call.keyPath + "]";
+                     nameOf(call.function) + " [" + keyText(call) + "]";
   switch (call.function) {
     case RegistryFunction::kOpenKey:
     case RegistryFunction::kQueryValue:
