@@ -139,6 +139,130 @@ void floorRun() {
   }
 }
 
+// The search for today's editors: n Photoshop versions in each view of the
+// machine's keys, and m versions of each other layout (Elements; Jasc with
+// a filter folder and a numbered folder; Corel's two keys, numbered), a
+// foreign JASC key and an earlier installation.
+void fillTodaysTree(pxtest::RegistryTree& tree, int n, int m) {
+  using pxtest::RegistryView;
+  for (const RegistryView view : {RegistryView::k32Bit, RegistryView::k64Bit}) {
+    const std::string bits = view == RegistryView::k64Bit ? " 64" : " 32";
+    for (int i = 0; i < n; ++i) {
+      const std::string version =
+          std::to_string(i % 97 + 1) + "." + std::to_string(i);
+      tree.addPhotoshop(version, "C:\\Photoshop " + version + bits, view);
+    }
+    for (int i = 0; i < m; ++i) {
+      const std::string version =
+          std::to_string(i % 20 + 2) + "." + std::to_string(i);
+      tree.setString(
+          HKEY_LOCAL_MACHINE,
+          "Software\\Adobe\\Photoshop Elements\\" + version + "\\PluginPath",
+          "", "C:\\Elements " + version + bits, view);
+    }
+  }
+  const auto numbered = [&tree](const std::string& versionKey,
+                                const std::string& folder) {
+    tree.setString(HKEY_CURRENT_USER,
+                   versionKey + "\\FileLocations\\PlugIns\\0", "Dir", folder);
+  };
+  for (int i = 0; i < m; ++i) {
+    const std::string index = std::to_string(i);
+    const std::string jasc =
+        "Paint Shop Pro " + std::to_string(i % 13 + 5) + "." + index;
+    tree.addPaintShopPro(jasc, "C:\\PSP Filters " + index);
+    numbered("Software\\JASC\\" + jasc, "C:\\PSP PlugIns " + index);
+    numbered("Software\\Corel\\Paint Shop Pro\\" + std::to_string(i % 4 + 10) +
+                 "." + index,
+             "C:\\PSP X " + index);
+    numbered("Software\\Corel\\PaintShop Pro\\X" + std::to_string(i % 6 + 4) +
+                 "." + index,
+             "C:\\PaintShop Pro " + index);
+  }
+  tree.addKey(HKEY_CURRENT_USER, "Software\\JASC\\Some Other Product");
+  tree.setString(HKEY_CURRENT_USER, kPreviousKey, kPreviousValue,
+                 "C:\\Program Files\\Earlier");
+}
+
+// Enumerates a registration's version keys and hands those that count to
+// visit, with the parent open: what any search of it must do.
+template <class Counts, class Visit>
+void floorWalk(HKEY root, const char* path, REGSAM view, Counts counts,
+               Visit visit) {
+  const pxps::UniqueHkey parent = pxps::openKeyForReading(root, path, view);
+  if (!parent) return;
+  char name[pxtest::kModuleBufferSize];
+  for (DWORD index = 0;; ++index) {
+    DWORD nameSize = sizeof name;
+    if (RegEnumKeyExA(parent.get(), index, name, &nameSize, nullptr, nullptr,
+                      nullptr, nullptr) != ERROR_SUCCESS) {
+      break;
+    }
+    if (counts(name)) visit(parent.get(), name);
+  }
+}
+
+// Opens parent\path and reads its value: the least a form can cost.
+bool floorRead(HKEY parent, const char* path, REGSAM view, const char* value) {
+  const pxps::UniqueHkey key = pxps::openKeyForReading(parent, path, view);
+  if (!key) return false;
+  BYTE data[pxtest::kModuleBufferSize];
+  DWORD dataSize = sizeof data;
+  RegQueryValueExA(key.get(), value, nullptr, nullptr, data, &dataSize);
+  return true;
+}
+
+void floorNumbered(HKEY parent, const char* name) {
+  char path[600];
+  for (int number = 0;; ++number) {
+    std::snprintf(path, sizeof path, "%s\\FileLocations\\PlugIns\\%d", name,
+                  number);
+    if (!floorRead(parent, path, 0, "Dir")) return;
+  }
+}
+
+void floorTodaysRun(bool x64) {
+  const REGSAM view = x64 ? KEY_WOW64_64KEY : 0;
+  // Of the user's versions a 64-bit plug-in reads those of X6 (16) on.
+  const auto builtFor = [x64](double version) { return !x64 || version >= 16; };
+  const auto any = [](const char*) { return true; };
+  floorWalk(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop", view, any,
+            [view](HKEY parent, const char* name) {
+              floorRead(parent, name, view, "PluginPath");
+            });
+  floorWalk(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop Elements", view,
+            any, [view](HKEY parent, const char* name) {
+              char path[600];
+              std::snprintf(path, sizeof path, "%s\\PluginPath", name);
+              floorRead(parent, path, view, "");
+            });
+  floorWalk(
+      HKEY_CURRENT_USER, "Software\\JASC", 0,
+      [&](const char* name) {
+        return std::strlen(name) >= 16 &&
+               std::strncmp(name, "Paint Shop Pro", 14) == 0 &&
+               builtFor(std::atof(name + 15));
+      },
+      [](HKEY parent, const char* name) {
+        char path[600];
+        std::snprintf(path, sizeof path, "%s\\ImageProcessingFilter", name);
+        floorRead(parent, path, 0, "Directory1");
+        floorNumbered(parent, name);
+      });
+  floorWalk(
+      HKEY_CURRENT_USER, "Software\\Corel\\Paint Shop Pro", 0,
+      [&](const char* name) { return builtFor(std::atof(name)); },
+      floorNumbered);
+  floorWalk(
+      HKEY_CURRENT_USER, "Software\\Corel\\PaintShop Pro", 0,
+      [&](const char* name) {
+        return (name[0] == 'X' || name[0] == 'x') && name[1] >= '0' &&
+               name[1] <= '9' && builtFor(10 + std::atof(name + 1));
+      },
+      floorNumbered);
+  floorRead(HKEY_CURRENT_USER, kPreviousKey, 0, kPreviousValue);
+}
+
 double secondsOf(const std::function<void()>& work) {
   static const double frequency = [] {
     LARGE_INTEGER f;
@@ -170,6 +294,7 @@ struct Counts {
   std::uint64_t minimum[4] = {};
   std::size_t hostCalls = 0;
   std::size_t hostReads = 0;
+  std::size_t hostQueries = 0;  // size queries answered 0
   bool readsInPairs = true;
   std::uint64_t allocations = 0;
   std::size_t peakBytes = 0;
@@ -180,7 +305,8 @@ struct Counts {
 
 // Floor and run alternate, and swap places every repetition, so that drift
 // of the machine falls on both alike.
-Timing time(pxtest::PluginSession& session, int repetitions) {
+Timing time(pxtest::PluginSession& session, int repetitions,
+            const std::function<void()>& floorRun) {
   floorRun();
   session.plugin.run();
   std::vector<double> runs, floors, ratios;
@@ -231,6 +357,11 @@ Counts count(pxtest::PluginSession& session, int n, int m) {
   counts.hostCalls = calls.size();
   for (std::size_t i = 0; i < calls.size(); ++i) {
     if (calls[i].message == pxps::kSetVariableMessage) continue;
+    // An optional parameter not given: one size query answered 0.
+    if (calls[i].extra == 0 && calls[i].answer == 0) {
+      ++counts.hostQueries;
+      continue;
+    }
     ++counts.hostReads;
     // A read is a size query (no buffer) answered by one fill call.
     const bool pairs = i + 1 < calls.size() && calls[i].extra == 0 &&
@@ -281,7 +412,7 @@ int main(int argc, char** argv) {
     pxtest::PluginSession session(std::string("HKCU\\") + kPreviousKey,
                                   kPreviousValue, "C:\\Default");
     session.plugin.start(session.host);
-    const Timing timing = time(session, options.repetitions);
+    const Timing timing = time(session, options.repetitions, floorRun);
     rows.push_back({n, timing, count(session, n, m)});
     session.plugin.end();
     const double keys = n + m;
@@ -303,9 +434,9 @@ int main(int argc, char** argv) {
       allMinimal = allMinimal && c.registry[f] == c.minimum[f];
     }
     char host[32];
-    std::snprintf(host, sizeof host, "%zu=%zux2+1%s", c.hostCalls, c.hostReads,
-                  c.readsInPairs ? "" : "!");
-    allMinimal = allMinimal && c.readsInPairs && c.hostCalls == 13;
+    std::snprintf(host, sizeof host, "%zu=%zux2+%zu+1%s", c.hostCalls,
+                  c.hostReads, c.hostQueries, c.readsInPairs ? "" : "!");
+    allMinimal = allMinimal && c.readsInPairs && c.hostCalls == 16;
     std::printf("%7d %11s %11s %11s %11s %10s %8llu %11.2f %8.1f\n", row.n,
                 cells[0].c_str(), cells[1].c_str(), cells[2].c_str(),
                 cells[3].c_str(), host,
@@ -320,8 +451,77 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "host calls: 3 parameters read and expanded (6 reads, each a size "
-      "query and a fill) and one write; candidates: N + PSP + Default + "
-      "PreviousInstall\n");
+      "query and a fill), 3 optional ones absent (a size query each) and one "
+      "write; candidates: N + PSP + Default + PreviousInstall\n");
+
+  // The search for today's editors, for each architecture, against its own
+  // floor; its registry calls against those the floor makes.
+  std::printf(
+      "\nToday's editors (Editors: all three families), N Photoshop versions "
+      "in each view, N/10 of each other layout\n");
+  std::printf("%7s %5s %10s %10s %9s %9s %9s %8s\n", "N", "arch", "run ms",
+              "floor ms", "run/flr", "calls", "floor", "allocs");
+  struct TodaysRow {
+    int n;
+    bool x64;
+    double ratio;
+  };
+  std::vector<TodaysRow> todaysRows;
+  for (const int n : options.sizes) {
+    const int m = paintShopProCount(n);
+    pxtest::RegistryTree tree;
+    fillTodaysTree(tree, n, m);
+    for (const bool x64 : {false, true}) {
+      pxtest::PluginSession session(std::string("HKCU\\") + kPreviousKey,
+                                    kPreviousValue, "C:\\Default");
+      session.host.setParameter(
+          "Config", "Editors", "Photoshop, Photoshop Elements, Paint Shop Pro");
+      session.host.setParameter("Config", "PluginArchitecture",
+                                x64 ? "x64" : "x86");
+      session.plugin.start(session.host);
+      const auto floor = [x64] { floorTodaysRun(x64); };
+      const Timing timing = time(session, options.repetitions, floor);
+      std::uint64_t runCalls = 0;
+      std::uint64_t floorCalls = 0;
+      std::uint64_t allocations = 0;
+      bool sameCalls = true;
+      std::uint64_t floorCounts[4] = {};
+      {
+        pxhost::RegistryHooks own(GetModuleHandleA(nullptr));
+        own.setLogging(false);
+        floor();
+        for (int f = 0; f < 4; ++f) {
+          floorCounts[f] = own.count(static_cast<RegistryFunction>(f));
+        }
+      }
+      {
+        pxhost::RegistryHooks registry(session.plugin.module());
+        registry.setLogging(false);
+        pxhost::AllocationHooks heap(session.plugin.module());
+        session.plugin.clearBoxes();
+        session.plugin.run();
+        allocations = heap.attempts();
+        for (int f = 0; f < 4; ++f) {
+          const auto function = static_cast<RegistryFunction>(f);
+          runCalls += registry.count(function);
+          floorCalls += floorCounts[f];
+          sameCalls = sameCalls && registry.count(function) == floorCounts[f];
+        }
+      }
+      const bool expected =
+          session.plugin.boxes().empty() &&
+          session.installPath() == "C:\\Program Files\\Earlier";
+      allMinimal = allMinimal && sameCalls && expected;
+      session.plugin.end();
+      todaysRows.push_back({n, x64, timing.ratio});
+      std::printf("%7d %5s %10.3f %10.3f %9.3f %9llu %9llu %8llu%s\n", n,
+                  x64 ? "x64" : "x86", timing.run * 1e3, timing.floor * 1e3,
+                  timing.ratio, static_cast<unsigned long long>(runCalls),
+                  static_cast<unsigned long long>(floorCalls),
+                  static_cast<unsigned long long>(allocations),
+                  sameCalls && expected ? "" : "  unexpected calls or outcome");
+    }
+  }
 
   // The goals: at most 1.10 times the floor at 1,000 and 10,000 keys, and
   // per key at 10,000 within 1.3 times per key at 1,000.
@@ -348,6 +548,13 @@ int main(int argc, char** argv) {
       std::printf("  run per key, N=10000 / N=1000: %.3f (goal <= 1.30) %s\n",
                   growth, growth <= 1.30 ? "met" : "MISSED");
     }
+  }
+  for (const TodaysRow& row : todaysRows) {
+    if (row.n != 1000 && row.n != 10000) continue;
+    std::printf(
+        "  today's editors, %s, run/floor at N=%d: %.3f (goal <= 1.10) %s\n",
+        row.x64 ? "x64" : "x86", row.n, row.ratio,
+        row.ratio <= 1.10 ? "met" : "MISSED");
   }
   std::printf("  registry and host calls at their minimum: %s\n",
               allMinimal ? "yes" : "NO");
