@@ -63,13 +63,11 @@ void appendDecimal(std::string& text, unsigned number) {
   while (count) text += digits[--count];
 }
 
-// The recorded folder, or the plug-in folder inside it.
-std::string pluginFolderFrom(const std::string& recorded,
-                             const FolderForm& form) {
-  if (!form.appended) return recorded;
+// The plug-in folder inside the recorded one.
+std::string withFolderName(const std::string& recorded, const char* name) {
   std::string folder = recorded;
   if (folder.back() != '\\') folder += '\\';
-  return folder + form.appended;
+  return folder + name;
 }
 
 // One registration searched once: its key, its version keys one by one and
@@ -244,9 +242,11 @@ class RegistrationWalk {
     // installer puts at the root of the current drive.
     const bool found = recorded && !recorded->empty();
     if (found) {
-      candidates_.push_back(
-          makeCandidate(candidateNameOf(registration_.family), version_,
-                        productFolderIn(pluginFolderFrom(*recorded, form))));
+      candidates_.push_back(makeCandidate(
+          candidateNameOf(registration_.family), version_,
+          productFolderIn(form.appended
+                              ? withFolderName(*recorded, form.appended)
+                              : *recorded)));
     }
     if (observing(observer_)) {
       Look look = versionLook(LookAt::kFolderValue, answer);

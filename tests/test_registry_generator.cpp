@@ -57,12 +57,25 @@ TEST(GeneratedRegistries, InstallPathAgreesWithTheOracle) {
         [&](pxhost::ReferenceHost& host) {
           pxtest::configure(host, generated.installPathKey,
                             generated.installPathLabel, generated.defaultPath);
+          const std::pair<const char*, const std::string&> optional[] = {
+              {"Editors", generated.editors},
+              {"PluginArchitecture", generated.architecture},
+              {"PathListVariable", generated.pathListVariable}};
+          for (const auto& [name, value] : optional) {
+            if (!value.empty()) host.setParameter("Config", name, value);
+          }
         });
     EXPECT_TRUE(record.boxes.empty()) << record.boxes.front().text;
     EXPECT_EQ(record.keysLeft, 0u);
     EXPECT_EQ(record.blocksLeft, 0u);
     ASSERT_EQ(record.writes.size(), 1u);
     EXPECT_EQ(record.writes[0].value, expected.installPath);
+    if (generated.pathListVariable.empty()) {
+      EXPECT_TRUE(record.otherWrites.empty());
+    } else {
+      ASSERT_EQ(record.otherWrites.size(), 1u);
+      EXPECT_EQ(record.otherWrites[0].value, expected.pathList);
+    }
   }
   EXPECT_EQ(watched.heap.guardViolations(), 0u);
   std::string tally;
