@@ -813,18 +813,30 @@ TEST(PxhostFaultingPlugin, OneLineNamesTheFaultAndExitStatusIsThree) {
   EXPECT_GE(fault, handler);
   EXPECT_LT(fault, handler + 64) << run.err;
 
-  // A fault in the identification call, before any event.
-  const ProcessResult early =
-      pxhost({"--dll", dll, "--host-version", "0x10001"});
-  EXPECT_EQ(early.exitCode, 3u);
-  EXPECT_EQ(early.out, "");
-  EXPECT_EQ(
-      early.err.rfind("pxhost: error: the plug-in faulted in GetPluginInfo: "
-                      "exception 0xC0000094 (integer division by zero) at "
-                      "faulting_plugin.dll+0x",
-                      0),
-      0u)
-      << early.err;
+  // Faults in the identification call, before any event; a stack overflow
+  // leaves the faulting thread no room for the line, which is written all
+  // the same.
+  const struct {
+    const char* hostVersion;
+    const char* exception;
+  } early[] = {
+      {"0x10001", "0xC0000094 (integer division by zero)"},
+      {"0x10002", "0xC00000FD (stack overflow)"},
+  };
+  for (const auto& c : early) {
+    SCOPED_TRACE(c.exception);
+    const ProcessResult faulted =
+        pxhost({"--dll", dll, "--host-version", c.hostVersion});
+    EXPECT_EQ(faulted.exitCode, 3u);
+    EXPECT_EQ(faulted.out, "");
+    EXPECT_EQ(faulted.err.rfind(std::string("pxhost: error: the plug-in "
+                                            "faulted in GetPluginInfo: "
+                                            "exception ") +
+                                    c.exception + " at faulting_plugin.dll+0x",
+                                0),
+              0u)
+        << faulted.err;
+  }
 }
 
 TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {

@@ -75,8 +75,11 @@ void describeAddress(const void* address, char* out, std::size_t size) {
                                  reinterpret_cast<std::uintptr_t>(module)));
 }
 
-LONG WINAPI reportFault(EXCEPTION_POINTERS* pointers) {
-  const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+// The fault being reported, copied out of the faulting thread's stack.
+EXCEPTION_RECORD faultRecord;
+
+DWORD WINAPI writeFaultLine(void*) {
+  const EXCEPTION_RECORD& record = faultRecord;
   char where[3 * MAX_PATH + 64];
   describeAddress(record.ExceptionAddress, where, sizeof where);
   char access[48] = "";
@@ -103,6 +106,17 @@ LONG WINAPI reportFault(EXCEPTION_POINTERS* pointers) {
   }
   std::fflush(stderr);
   // No unwinding and no DLL detach: the plug-in's state is not to be trusted.
+  TerminateProcess(GetCurrentProcess(), kFaultExitStatus);
+  return 0;
+}
+
+// Written on a thread of its own: after a stack overflow the faulting
+// thread has too little stack left to format a line.
+LONG WINAPI reportFault(EXCEPTION_POINTERS* pointers) {
+  faultRecord = *pointers->ExceptionRecord;
+  const HANDLE writer =
+      CreateThread(nullptr, 0, writeFaultLine, nullptr, 0, nullptr);
+  if (writer) WaitForSingleObject(writer, INFINITE);
   TerminateProcess(GetCurrentProcess(), kFaultExitStatus);
   return EXCEPTION_EXECUTE_HANDLER;
 }
