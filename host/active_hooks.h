@@ -7,6 +7,7 @@
 // module is refused by its redirections (see ImportRedirect).
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace pxhost {
