@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t kGuardSize = 16;
 constexpr unsigned char kGuardByte = 0xFD;
+// Freed blocks held back, the oldest given back first: enough for a stale
+// pointer to be used a whole event cycle later.
+constexpr std::size_t kHeldBackBlocks = 4096;
 
 // The runtime's own functions, reached past any redirected import: the
 // watched module may be this very program, whose every call to them, the
@@ -59,6 +62,11 @@ AllocationHooks::AllocationHooks(HMODULE module, const char* runtimeDll) {
     redirects_.push_back(std::make_unique<ImportRedirect>(module, runtimeDll,
                                                           name, replacement));
   }
+}
+
+// Straight to the runtime: nothing the module does reaches these blocks.
+AllocationHooks::~AllocationHooks() {
+  for (void* block : heldBack_) runtimeHeap.free(block);
 }
 
 void AllocationHooks::resetCounters() {
@@ -120,12 +128,55 @@ void AllocationHooks::forget(LiveBlocks::iterator found) {
   live_.erase(found);
 }
 
-// Blocks from before the hooks (the runtime's start-up) are not counted.
-void AllocationHooks::untrack(void* block) {
+// Blocks from before the hooks (the runtime's start-up) are not counted,
+// nor poisoned: their sizes are not known.
+void AllocationHooks::release(void* block) {
   const auto found = live_.find(block);
-  if (found == live_.end()) return;
+  if (found == live_.end()) {
+    if (heldBackSet_.count(block) != 0) {
+      ++doubleFrees_;
+      return;
+    }
+    return runtimeHeap.free(block);
+  }
   verifyGuard(block, found->second);
+  const std::size_t size = found->second.size;
   forget(found);
+  if (!poison_) return runtimeHeap.free(block);
+  holdBack(block, size);
+}
+
+void AllocationHooks::holdBack(void* block, std::size_t size) {
+  std::memset(block, kPoisonByte, size);
+  heldBack_.push_back(block);
+  heldBackSet_.insert(block);
+  if (heldBack_.size() > kHeldBackBlocks) {
+    heldBackSet_.erase(heldBack_.front());
+    runtimeHeap.free(heldBack_.front());
+    heldBack_.pop_front();
+  }
+}
+
+// With poisoning, every resize moves the block, so that a pointer kept
+// across it finds the poison too.
+void* AllocationHooks::moveBlock(void* block, std::size_t size) {
+  const auto found = live_.find(block);
+  if (!poison_ || found == live_.end()) {
+    // The old guard is checked while it is still there to be read.
+    if (found != live_.end()) verifyGuard(block, found->second);
+    void* moved = runtimeHeap.realloc(block, allocationSize(size));
+    if (moved) {
+      if (found != live_.end()) forget(found);
+      track(moved, size);
+    }
+    return moved;
+  }
+  void* moved = runtimeHeap.malloc(allocationSize(size));
+  if (!moved) return nullptr;
+  std::memcpy(moved, block, std::min(size, found->second.size));
+  release(block);
+  track(moved, size);
+  return moved;
 }
 
 // The host's own C runtime serves the module: both are msvcrt, one heap.
@@ -164,24 +215,14 @@ void* __cdecl AllocationHooks::hookedRealloc(void* block, std::size_t size) {
   const HookScope scope;
   AllocationHooks& hooks = ActiveHooks<AllocationHooks>::serving();
   if (hooks.nextAttemptFails()) return nullptr;
-  // The old guard is checked while it is still there to be read.
-  const auto found = hooks.live_.find(block);
-  const bool tracked = found != hooks.live_.end();
-  if (tracked) hooks.verifyGuard(block, found->second);
-  void* moved = runtimeHeap.realloc(block, hooks.allocationSize(size));
-  if (moved) {
-    if (tracked) hooks.forget(found);
-    hooks.track(moved, size);
-  }
-  return moved;
+  return hooks.moveBlock(block, size);
 }
 
 void __cdecl AllocationHooks::hookedFree(void* block) {
   if (insideHook) return runtimeHeap.free(block);
   if (!block) return;
   const HookScope scope;
-  ActiveHooks<AllocationHooks>::serving().untrack(block);
-  runtimeHeap.free(block);
+  ActiveHooks<AllocationHooks>::serving().release(block);
 }
 
 }  // namespace pxhost

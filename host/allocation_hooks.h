@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/active_hooks.h"
@@ -21,6 +23,7 @@ class AllocationHooks {
  public:
   explicit AllocationHooks(HMODULE module,
                            const char* runtimeDll = "msvcrt.dll");
+  ~AllocationHooks();
   AllocationHooks(const AllocationHooks&) = delete;
   AllocationHooks& operator=(const AllocationHooks&) = delete;
 
@@ -49,6 +52,15 @@ class AllocationHooks {
   // Guards found overwritten so far, live blocks checked again first.
   std::size_t guardViolations();
 
+  // From now on every block the module frees or moves away is filled with
+  // kPoisonByte and held back from the heap for a while: a read through a
+  // stale pointer finds the poison, not a block handed out again, and a
+  // call through a freed object's virtual table faults at once.
+  void poisonFreedBlocks() { poison_ = true; }
+  static constexpr unsigned char kPoisonByte = 0xDD;
+  // Frees of a block still held back: freed twice. Counted, not passed on.
+  std::size_t doubleFrees() const { return doubleFrees_; }
+
  private:
   struct Block {
     std::size_t size;
@@ -66,7 +78,10 @@ class AllocationHooks {
   void verifyGuard(void* block, Block& info);
   using LiveBlocks = std::unordered_map<void*, Block>;
   void forget(LiveBlocks::iterator found);
-  void untrack(void* block);
+  // Gives a block back to the runtime, or poisons and holds it back.
+  void release(void* block);
+  void holdBack(void* block, std::size_t size);
+  void* moveBlock(void* block, std::size_t size);
 
   ActiveHooks<AllocationHooks> active_{this};
   std::uint64_t attempts_ = 0;
@@ -78,6 +93,10 @@ class AllocationHooks {
   LiveBlocks live_;
   std::size_t liveBytes_ = 0;
   std::size_t peakBytes_ = 0;
+  bool poison_ = false;
+  std::deque<void*> heldBack_;  // oldest first
+  std::unordered_set<void*> heldBackSet_;
+  std::size_t doubleFrees_ = 0;
   // Last, so the redirections are undone before anything they use goes.
   std::vector<std::unique_ptr<ImportRedirect>> redirects_;
 };

@@ -55,6 +55,9 @@ class HostedPlugin {
 
   const std::vector<CapturedBox>& boxes() const { return boxes_->boxes(); }
   void clearBoxes() { boxes_->clear(); }
+  void whileBoxOpen(MessageBoxCapture::WhileOpen action) {
+    boxes_->whileOpen(std::move(action));
+  }
 
  private:
   struct ModuleUnloader {

@@ -12,6 +12,11 @@ int WINAPI MessageBoxCapture::replacement(HWND owner, LPCSTR text,
   MessageBoxCapture* capture = &ActiveHooks<MessageBoxCapture>::serving();
   capture->boxes_.push_back(
       {text ? text : "", caption ? caption : "", owner, type});
+  if (capture->whileOpen_) {
+    // Copies: the action may show further boxes or set another action.
+    const WhileOpen action = capture->whileOpen_;
+    action(CapturedBox(capture->boxes_.back()));
+  }
   if (capture->showReal_) {
     return capture->redirect_.originalAs<decltype(&MessageBoxA)>()(
         owner, text, caption, type);

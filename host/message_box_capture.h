@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ class MessageBoxCapture {
   const std::vector<CapturedBox>& boxes() const { return boxes_; }
   void clear() { boxes_.clear(); }
 
+  // Called with each box while it is open. An installer's window stays live
+  // under a box with no owner, so its message loop may deliver the next
+  // events to the plug-in from there: the action may do the same.
+  using WhileOpen = std::function<void(const CapturedBox& box)>;
+  void whileOpen(WhileOpen action) { whileOpen_ = std::move(action); }
+
  private:
   static int WINAPI replacement(HWND owner, LPCSTR text, LPCSTR caption,
                                 UINT type);
@@ -39,6 +46,7 @@ class MessageBoxCapture {
   ActiveHooks<MessageBoxCapture> active_{this};
   bool showReal_;
   std::vector<CapturedBox> boxes_;
+  WhileOpen whileOpen_;
   ImportRedirect redirect_;  // last: undone before anything it uses goes
 };
 
