@@ -5,6 +5,8 @@
 
 #include <exception>
 
+#include "base/call_off.h"
+
 namespace pxps {
 
 inline constexpr const char kUnknownExceptionText[] = "Unknown exception type";
@@ -20,19 +22,38 @@ void showFailureBox(const char* text, const char* caption) noexcept;
 void prepareThreadForFailures() noexcept;
 
 // Runs body; a raised plain text, a standard exception or anything else ends
-// it in one box under caption, and the call returns normally.
+// it in one box under caption, and the call returns normally, unless the
+// work it is part of was called off (from inside that box or one further
+// in): then it raises WorkCalledOff, for the work's entry routine to stop.
 template <class Body>
 void runGuarded(const char* caption, Body&& body,
-                const char* unknownText = kUnknownExceptionText) noexcept {
+                const char* unknownText = kUnknownExceptionText) {
   prepareThreadForFailures();
   try {
     body();
+  } catch (const WorkCalledOff&) {
+    throw;
   } catch (const char* text) {
     showFailureBox(text, caption);
   } catch (const std::exception& failure) {
     showFailureBox(failure.what(), caption);
   } catch (...) {
     showFailureBox(unknownText, caption);
+  }
+  if (CallOffScope::innermostCalledOff()) throw WorkCalledOff{};
+}
+
+// The guard of an entry routine: body is the work of one call from the
+// host, using connection (or null), guarded as runGuarded does. Work called
+// off from inside one of its boxes ends there without a further word.
+// Nothing ever leaves it.
+template <class Body>
+void runEntryGuarded(const char* caption, const void* connection, Body&& body,
+                     const char* unknownText = kUnknownExceptionText) noexcept {
+  const CallOffScope scope(connection);
+  try {
+    runGuarded(caption, body, unknownText);
+  } catch (const WorkCalledOff&) {
   }
 }
 

@@ -11,18 +11,35 @@ PelorinEngine* engineProxy = nullptr;
 
 namespace {
 
+// A proxy that the host ended or replaced from inside a box of a run still
+// in progress stays until the last such run returns, so that none is left
+// with a dangling one; the runs are called off.
+void retire(PelorinEngine* proxy) {
+  if (!proxy) return;
+  CallOffScope::callOffWorkUsing(proxy);
+  if (!CallOffScope::inUse(proxy)) delete proxy;
+}
+
+// The proxy a run used, once it is no longer current, goes with the last
+// run that used it.
+void releaseAfterRun(PelorinEngine* used) {
+  if (used && used != engineProxy && !CallOffScope::inUse(used)) delete used;
+}
+
 // The new proxy is made first: should that fail, the earlier one stays.
 void startEngine(const void* hostRecord) {
   if (!hostRecord) return;  // the host always sends one; without it, no proxy
   auto fresh = std::make_unique<PelorinEngine>(
       static_cast<const HostRecord*>(hostRecord));
-  delete engineProxy;
+  PelorinEngine* const earlier = engineProxy;
   engineProxy = fresh.release();
+  retire(earlier);
 }
 
 void endEngine() {
-  delete engineProxy;
+  PelorinEngine* const ended = engineProxy;
   engineProxy = nullptr;
+  retire(ended);
 }
 
 }  // namespace
@@ -33,7 +50,9 @@ extern "C" std::uint32_t WINAPI EventsHandler(std::uint32_t event,
                                               void* hostRecord,
                                               std::uint32_t /*unused2*/) {
   using namespace pxps;
-  runGuarded("C++ Exception: EventsHandler", [event, hostRecord] {
+  // A run uses the proxy current when it begins, to its end.
+  PelorinEngine* const used = event == kRunEvent ? engineProxy : nullptr;
+  runEntryGuarded("C++ Exception: EventsHandler", used, [event, hostRecord] {
     switch (event) {
       case kStartEvent:
         startEngine(hostRecord);
@@ -48,5 +67,6 @@ extern "C" std::uint32_t WINAPI EventsHandler(std::uint32_t event,
         break;
     }
   });
+  releaseAfterRun(used);
   return 0;
 }

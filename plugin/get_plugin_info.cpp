@@ -33,8 +33,8 @@ void copyText(char (&field)[Width], const char (&text)[Length]) {
 
 extern "C" void WINAPI GetPluginInfo(pxps::PluginInfo* info) {
   using namespace pxps;
-  runGuarded(
-      "C++ Exception: GetPluginInfo",
+  runEntryGuarded(
+      "C++ Exception: GetPluginInfo", /*connection=*/nullptr,
       [info] {
         if (info->hostVersion < kMinimumHostVersion) return;
         info->reservedWord = 0;
