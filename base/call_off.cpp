@@ -31,4 +31,8 @@ bool CallOffScope::innermostCalledOff() noexcept {
   return innermost && innermost->calledOff_;
 }
 
+void leaveIfCalledOff() {
+  if (CallOffScope::innermostCalledOff()) throw WorkCalledOff{};
+}
+
 }  // namespace pxps

@@ -36,4 +36,8 @@ class CallOffScope {
   CallOffScope* outer_;
 };
 
+// Raises WorkCalledOff when the innermost work in progress was called off;
+// out of line, so that each guard carries a call, not a raise.
+void leaveIfCalledOff();
+
 }  // namespace pxps

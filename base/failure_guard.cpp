@@ -10,6 +10,20 @@ void showFailureBox(const char* text, const char* caption) noexcept {
   MessageBoxA(nullptr, text, caption, MB_OK);
 }
 
+void reportCurrentFailure(const char* caption, const char* unknownText) {
+  try {
+    throw;
+  } catch (const WorkCalledOff&) {
+    throw;
+  } catch (const char* text) {
+    showFailureBox(text, caption);
+  } catch (const std::exception& failure) {
+    showFailureBox(failure.what(), caption);
+  } catch (...) {
+    showFailureBox(unknownText, caption);
+  }
+}
+
 void prepareThreadForFailures() noexcept {
   // Asking for the count is enough to make the thread's state; the answer
   // is kept so that the call, declared free of side effects, is made.

@@ -21,6 +21,11 @@ void showFailureBox(const char* text, const char* caption) noexcept;
 // still there, keeps every later failure reportable. Cheap once made.
 void prepareThreadForFailures() noexcept;
 
+// The three handlers, tried in order on the exception being handled (call
+// it only from a handler): a plain text, a standard exception, anything
+// else, each shown in one box under caption. WorkCalledOff is passed on.
+void reportCurrentFailure(const char* caption, const char* unknownText);
+
 // Runs body; a raised plain text, a standard exception or anything else ends
 // it in one box under caption, and the call returns normally, unless the
 // work it is part of was called off (from inside that box or one further
@@ -31,16 +36,10 @@ void runGuarded(const char* caption, Body&& body,
   prepareThreadForFailures();
   try {
     body();
-  } catch (const WorkCalledOff&) {
-    throw;
-  } catch (const char* text) {
-    showFailureBox(text, caption);
-  } catch (const std::exception& failure) {
-    showFailureBox(failure.what(), caption);
   } catch (...) {
-    showFailureBox(unknownText, caption);
+    reportCurrentFailure(caption, unknownText);
   }
-  if (CallOffScope::innermostCalledOff()) throw WorkCalledOff{};
+  leaveIfCalledOff();
 }
 
 // The guard of an entry routine: body is the work of one call from the
