@@ -18,26 +18,27 @@ struct WorkCalledOff {};
 // inside boxes.
 class CallOffScope {
  public:
-  explicit CallOffScope(const void* connection) noexcept;
-  ~CallOffScope();
+  explicit CallOffScope(const void* connection) noexcept
+      : connection_(connection), outer_(innermost_) {
+    innermost_ = this;
+  }
+  ~CallOffScope() { innermost_ = outer_; }
   CallOffScope(const CallOffScope&) = delete;
   CallOffScope& operator=(const CallOffScope&) = delete;
 
-  // Calls off all work in progress that uses connection.
-  static void callOffWorkUsing(const void* connection) noexcept;
-  // Whether work in progress uses connection, which must then outlive it.
-  static bool inUse(const void* connection) noexcept;
+  // Calls off all work in progress that uses connection; whether there was
+  // any, which the connection must then outlive.
+  static bool callOffWorkUsing(const void* connection) noexcept;
   // Whether the innermost work in progress was called off.
-  static bool innermostCalledOff() noexcept;
+  static bool innermostCalledOff() noexcept {
+    return innermost_ && innermost_->calledOff_;
+  }
 
  private:
   const void* connection_;
   bool calledOff_ = false;
   CallOffScope* outer_;
+  static inline CallOffScope* innermost_ = nullptr;
 };
-
-// Raises WorkCalledOff when the innermost work in progress was called off;
-// out of line, so that each guard carries a call, not a raise.
-void leaveIfCalledOff();
 
 }  // namespace pxps

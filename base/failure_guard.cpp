@@ -22,6 +22,8 @@ void reportCurrentFailure(const char* caption, const char* unknownText) {
   } catch (...) {
     showFailureBox(unknownText, caption);
   }
+  // The box's message loop may have let the host call this work off.
+  if (CallOffScope::innermostCalledOff()) throw WorkCalledOff{};
 }
 
 void prepareThreadForFailures() noexcept {

@@ -23,7 +23,8 @@ void prepareThreadForFailures() noexcept;
 
 // The three handlers, tried in order on the exception being handled (call
 // it only from a handler): a plain text, a standard exception, anything
-// else, each shown in one box under caption. WorkCalledOff is passed on.
+// else, each shown in one box under caption. WorkCalledOff is passed on,
+// and raised after the box when the work was called off inside it.
 void reportCurrentFailure(const char* caption, const char* unknownText);
 
 // Runs body; a raised plain text, a standard exception or anything else ends
@@ -39,7 +40,6 @@ void runGuarded(const char* caption, Body&& body,
   } catch (...) {
     reportCurrentFailure(caption, unknownText);
   }
-  leaveIfCalledOff();
 }
 
 // The guard of an entry routine: body is the work of one call from the

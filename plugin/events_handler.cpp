@@ -11,19 +11,12 @@ PelorinEngine* engineProxy = nullptr;
 
 namespace {
 
-// A proxy that the host ended or replaced from inside a box of a run still
-// in progress stays until the last such run returns, so that none is left
-// with a dangling one; the runs are called off.
+// A proxy that is no longer current goes once no run uses it. One that the
+// host ended or replaced from inside a box of a run still in progress stays
+// until the last such run returns, so that none is left with a dangling
+// one; those runs are called off.
 void retire(PelorinEngine* proxy) {
-  if (!proxy) return;
-  CallOffScope::callOffWorkUsing(proxy);
-  if (!CallOffScope::inUse(proxy)) delete proxy;
-}
-
-// The proxy a run used, once it is no longer current, goes with the last
-// run that used it.
-void releaseAfterRun(PelorinEngine* used) {
-  if (used && used != engineProxy && !CallOffScope::inUse(used)) delete used;
+  if (proxy && !CallOffScope::callOffWorkUsing(proxy)) delete proxy;
 }
 
 // The new proxy is made first: should that fail, the earlier one stays.
@@ -67,6 +60,6 @@ extern "C" std::uint32_t WINAPI EventsHandler(std::uint32_t event,
         break;
     }
   });
-  releaseAfterRun(used);
+  if (used != engineProxy) retire(used);
   return 0;
 }

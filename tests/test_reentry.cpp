@@ -19,8 +19,8 @@
 
 #include "base/failure_guard.h"
 #include "detect/configuration.h"
-#include "tests/support/event_cycle.h"
-#include "tests/support/rich_registry.h"
+#include "tests/fixtures/event_cycle.h"
+#include "tests/fixtures/rich_registry.h"
 
 namespace {
 
