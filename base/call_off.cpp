@@ -2,6 +2,8 @@
 
 namespace pxps {
 
+CallOffScope* CallOffScope::innermost_ = nullptr;
+
 bool CallOffScope::callOffWorkUsing(const void* connection) noexcept {
   bool used = false;
   for (CallOffScope* scope = innermost_; scope; scope = scope->outer_) {

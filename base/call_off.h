@@ -38,7 +38,7 @@ class CallOffScope {
   const void* connection_;
   bool calledOff_ = false;
   CallOffScope* outer_;
-  static inline CallOffScope* innermost_ = nullptr;
+  static CallOffScope* innermost_;
 };
 
 }  // namespace pxps

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ostream>
 #include <set>
@@ -15,6 +14,7 @@
 #include "detect/configuration.h"
 #include "tests/fixtures/event_cycle.h"
 #include "tests/fixtures/rich_registry.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -233,14 +233,6 @@ TEST_P(AllocationSweep, EveryAllocationFailedAloneAndFromThereOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, AllocationSweep,
-                         ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c)))
-                               c = '_';
-                           }
-                           return name;
-                         });
+                         ::testing::ValuesIn(kScenarios), pxtest::ParamName());
 
 }  // namespace

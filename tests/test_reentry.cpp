@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -21,6 +20,7 @@
 #include "detect/configuration.h"
 #include "tests/fixtures/event_cycle.h"
 #include "tests/fixtures/rich_registry.h"
+#include "tests/support/param_name.h"
 
 namespace {
 
@@ -279,14 +279,6 @@ TEST(Reentry, TwoRunsDeepBothGoQuietAndTheirProxyGoesWithTheOuter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ReentrySweep,
-                         ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c)))
-                               c = '_';
-                           }
-                           return name;
-                         });
+                         ::testing::ValuesIn(kScenarios), pxtest::ParamName());
 
 }  // namespace
