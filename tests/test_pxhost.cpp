@@ -220,6 +220,8 @@ TEST_F(PxhostOnSamples, TodaysMachineGivesTheBestEditorForThePlugin) {
       R"(C:\Program Files (x86)\Adobe\Adobe Photoshop CS6\Plug-ins\%ProductName%)";
   const std::string photoshop2025 =
       R"(C:\Program Files\Adobe\Adobe Photoshop 2025\Plug-ins\%ProductName%)";
+  const std::string photoshop2024 =
+      R"(C:\Program Files\Adobe\Adobe Photoshop 2024\Plug-ins\%ProductName%)";
   const std::string editors =
       "Config.Editors=Photoshop, Photoshop Elements, Paint Shop Pro";
   const struct {
@@ -244,7 +246,8 @@ TEST_F(PxhostOnSamples, TodaysMachineGivesTheBestEditorForThePlugin) {
         << run.out;
   }
   const ProcessResult listed = pxhost(withSampleConfig(cases[2].parameters));
-  EXPECT_NE(listed.out.find("  EditorFolders = \"" + photoshop2025),
+  EXPECT_NE(listed.out.find("  EditorFolders = \"" + photoshop2025 + "\\r\\n" +
+                            photoshop2024),
             std::string::npos)
       << listed.out;
   EXPECT_NE(
