@@ -27,7 +27,9 @@ releaseIn() {
 }
 
 first="$work/a"
-second="$work/second-build-in-a-folder-with-a-much-longer-path"
+# The second folder's path also holds a blank and a letter beyond ASCII, as
+# a user's folder may: the build must take any folder.
+second="$work/second build in a földer with a much longer path"
 releaseIn "$first"
 releaseIn "$second"
 

@@ -16,7 +16,6 @@
 #include "host/allocation_hooks.h"
 #include "host/message_box_capture.h"
 #include "host/registry_hooks.h"
-#include "host/windows_path.h"
 #include "tests/fixtures/shipped_dll.h"
 
 namespace {
@@ -60,8 +59,7 @@ TYPED_TEST(HookInstances, TheLastMadeServesWhateverOrderTheyGoIn) {
   using Hooks = typename TypeParam::Hooks;
   const HMODULE self = GetModuleHandleA(nullptr);
   // Loaded bare: a hosted plug-in would come with a capture of its own.
-  const HMODULE shipped =
-      LoadLibraryA(pxhost::windowsPathFor(pxtest::shippedDllPath()).c_str());
+  const HMODULE shipped = LoadLibraryA(pxtest::shippedDllPath().c_str());
   ASSERT_NE(shipped, nullptr);
   auto dll = std::make_unique<Hooks>(shipped);
   Hooks program(self);

@@ -11,7 +11,7 @@
 #include "host/hosted_plugin.h"
 #include "host/pe_image.h"
 #include "host/proc_address.h"
-#include "host/windows_path.h"
+#include "tests/fixtures/build_path.h"
 #include "tests/fixtures/shipped_dll.h"
 #include "version_numbers.h"
 
@@ -105,7 +105,7 @@ class VersionResource : public ::testing::Test {
     return value ? value : "(missing)";
   }
 
-  const std::string path_ = pxhost::windowsPathFor(pxtest::shippedDllPath());
+  const std::string path_ = pxtest::shippedDllPath();
   std::vector<char> data_;
 };
 
@@ -161,7 +161,7 @@ TEST_F(VersionResource, CompanyAndNoticeNameTheRecordsAuthor) {
 // The license shipped beside the DLL grants its rights in the name of the
 // holder the DLL itself names.
 TEST_F(VersionResource, LicenseNamesTheNoticesHolder) {
-  std::ifstream license(pxhost::windowsPathFor(PXPS_LICENSE_FILE));
+  std::ifstream license(pxtest::ansiWindowsPath(PXPS_LICENSE_FILE));
   ASSERT_TRUE(license) << PXPS_LICENSE_FILE;
   std::string title, blank, copyright;
   std::getline(license, title);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/windows_path.h"
+#include "tests/fixtures/build_path.h"
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/generated_registry.h"
 #include "tests/fixtures/registry_tree.h"
@@ -79,7 +80,7 @@ class PxhostOnSamples : public ::testing::Test {
     const ProcessResult imported =
         runProcess("C:\\windows\\sysnative\\cmd.exe",
                    {"/c", "regedit", "/S",
-                    windowsPathFor(kSamples + "/registry/" + name)});
+                    pxtest::ansiWindowsPath(kSamples + "/registry/" + name)});
     ASSERT_EQ(imported.exitCode, 0u) << name;
   }
 
@@ -401,7 +402,7 @@ TEST_F(PxhostOnSamples, TheDecisionAgreesWithTheDllOnGeneratedRegistries) {
     // In the code page the plug-in gets them: generated texts may hold any
     // byte.
     const ProcessResult run = runProcess(
-        windowsPathFor(PXHOST_EXE),
+        pxtest::ansiWindowsPath(PXHOST_EXE),
         {"--param", "Config.InstallPathKey=" + generated.installPathKey,
          "--param", "Config.InstallPathLabel=" + generated.installPathLabel,
          "--param", "Config.DefaultPath=" + generated.defaultPath});
@@ -445,7 +446,8 @@ TEST_F(PxhostOnSamples, AConfigurationBoxIsShownAsTextAndFailsTheRun) {
 // Files written by the tests, in the build tree.
 std::string scratchDir() {
   static const bool made =
-      CreateDirectoryA(windowsPathFor(PXHOST_SCRATCH_DIR).c_str(), nullptr) ||
+      CreateDirectoryA(pxtest::ansiWindowsPath(PXHOST_SCRATCH_DIR).c_str(),
+                       nullptr) ||
       GetLastError() == ERROR_ALREADY_EXISTS;
   EXPECT_TRUE(made);
   return PXHOST_SCRATCH_DIR;
@@ -453,7 +455,7 @@ std::string scratchDir() {
 
 std::string scratchFile(const std::string& name, const std::string& bytes) {
   const std::string path = scratchDir() + "/" + name;
-  std::ofstream(windowsPathFor(path), std::ios::binary) << bytes;
+  std::ofstream(pxtest::ansiWindowsPath(path), std::ios::binary) << bytes;
   return path;
 }
 
@@ -508,7 +510,7 @@ TEST_F(PxhostOnSamples, IniFilesMayUseCrLfBomCommentsQuotesAndMoreGroups) {
 }
 
 std::string fileBytes(const std::string& path) {
-  std::ifstream file(windowsPathFor(path), std::ios::binary);
+  std::ifstream file(pxtest::ansiWindowsPath(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
@@ -516,8 +518,8 @@ std::string fileBytes(const std::string& path) {
 std::string largeScratchFile(const std::string& name, LONGLONG size) {
   const std::string path = scratchDir() + "/" + name;
   const HANDLE file =
-      CreateFileA(windowsPathFor(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileA(pxtest::ansiWindowsPath(path).c_str(), GENERIC_WRITE, 0,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(file, INVALID_HANDLE_VALUE);
   LARGE_INTEGER end{};
   end.QuadPart = size;
@@ -764,8 +766,8 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
   // A file that exists but cannot be opened: held without sharing.
   const std::string locked = scratchFile("locked.ini", "[Config]\n");
   const HANDLE hold =
-      CreateFileA(windowsPathFor(locked).c_str(), GENERIC_READ, 0, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileA(pxtest::ansiWindowsPath(locked).c_str(), GENERIC_READ, 0,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(hold, INVALID_HANDLE_VALUE);
   const ProcessResult run = pxhost({"--config", locked});
   CloseHandle(hold);
@@ -779,7 +781,7 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
 // Where the faulting fixture's event callback lies, as an offset into it.
 std::uintptr_t faultingHandlerOffset() {
   const HMODULE fixture =
-      LoadLibraryA(windowsPathFor(PXHOST_FAULTING_DLL).c_str());
+      LoadLibraryA(pxtest::ansiWindowsPath(PXHOST_FAULTING_DLL).c_str());
   EXPECT_NE(fixture, nullptr);
   const auto handler = reinterpret_cast<std::uintptr_t>(
       GetProcAddress(fixture, "FaultingEventsHandler"));
@@ -858,18 +860,21 @@ TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {
 
 TEST(PxhostUsage, ADllBesidePxhostIsTheDefault) {
   const std::string dir = scratchDir() + "/beside";
-  CreateDirectoryA(windowsPathFor(dir).c_str(), nullptr);
-  const std::string exe = windowsPathFor(dir + "/pxhost.exe");
-  const std::string dll = windowsPathFor(dir + "/pxPSPlugin.dll");
-  ASSERT_TRUE(
-      CopyFileA(windowsPathFor(PXHOST_EXE).c_str(), exe.c_str(), FALSE));
+  CreateDirectoryA(pxtest::ansiWindowsPath(dir).c_str(), nullptr);
+  const std::string exe = pxtest::ansiWindowsPath(dir + "/pxhost.exe");
+  const std::string dll = pxtest::ansiWindowsPath(dir + "/pxPSPlugin.dll");
+  ASSERT_TRUE(CopyFileA(pxtest::ansiWindowsPath(PXHOST_EXE).c_str(),
+                        exe.c_str(), FALSE));
   // Not the plug-in, so that the message shows which file was taken.
-  ASSERT_TRUE(CopyFileA(windowsPathFor(PXHOST_NO_PLUGIN_INFO_DLL).c_str(),
-                        dll.c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA(pxtest::ansiWindowsPath(PXHOST_NO_PLUGIN_INFO_DLL).c_str(),
+                dll.c_str(), FALSE));
   const ProcessResult run = runProcess(exe, {});
   EXPECT_EQ(run.exitCode, 2u);
+  // Named as pxhost prints it, in UTF-8.
   EXPECT_EQ(run.err,
-            "pxhost: error: " + dll + ": has no export named GetPluginInfo\n");
+            "pxhost: error: " + windowsPathFor(dir + "/pxPSPlugin.dll") +
+                ": has no export named GetPluginInfo\n");
 }
 
 }  // namespace
