@@ -393,7 +393,7 @@ TEST_F(PxhostOnSamples, ADllThatDisagreesWithTheDecisionFailsTheRun) {
 // oracle test's own.
 TEST_F(PxhostOnSamples, TheDecisionAgreesWithTheDllOnGeneratedRegistries) {
   std::mt19937 caseSeeds(20261218);
-  for (int i = 0; i < 24; ++i) {
+  for (int i = 0; i < 40; ++i) {
     const pxtest::GeneratedRegistry generated =
         pxtest::generateRegistry(caseSeeds());
     SCOPED_TRACE(pxtest::describe(generated));
@@ -401,11 +401,23 @@ TEST_F(PxhostOnSamples, TheDecisionAgreesWithTheDllOnGeneratedRegistries) {
     pxtest::writeRegistry(generated, tree);
     // In the code page the plug-in gets them: generated texts may hold any
     // byte.
-    const ProcessResult run = runProcess(
-        pxtest::ansiWindowsPath(PXHOST_EXE),
-        {"--param", "Config.InstallPathKey=" + generated.installPathKey,
-         "--param", "Config.InstallPathLabel=" + generated.installPathLabel,
-         "--param", "Config.DefaultPath=" + generated.defaultPath});
+    std::vector<std::string> arguments = {
+        "--param", "Config.InstallPathKey=" + generated.installPathKey,
+        "--param", "Config.InstallPathLabel=" + generated.installPathLabel,
+        "--param", "Config.DefaultPath=" + generated.defaultPath};
+    // The optional parameters as the oracle test gives them: absent when
+    // empty.
+    const std::pair<const char*, const std::string*> optional[] = {
+        {"Editors", &generated.editors},
+        {"PluginArchitecture", &generated.architecture},
+        {"PathListVariable", &generated.pathListVariable}};
+    for (const auto& [name, value] : optional) {
+      if (value->empty()) continue;
+      arguments.push_back("--param");
+      arguments.push_back(std::string("Config.") + name + "=" + *value);
+    }
+    const ProcessResult run =
+        runProcess(pxtest::ansiWindowsPath(PXHOST_EXE), arguments);
     EXPECT_EQ(run.exitCode, 0u) << run.err;
     EXPECT_EQ(run.out.find("disagrees"), std::string::npos) << run.out;
     EXPECT_TRUE(has(run.out, "  decision (the module's own search, again):"));
