@@ -78,8 +78,8 @@ struct EditorRegistration {
   // Caption of the box for a failure while one version key is handled,
   // after which the search goes on with the next one.
   const char* sectionCaption;
-  // The search without an editor list ends at the first failure of a
-  // version key too, unless this is set: its Photoshop search always did.
+  // Whether the search without an editor list has the section too. Its
+  // Photoshop search never had one: a failure there ends that search.
   bool classicSection;
   const EditorLayout* layouts;
   std::uint8_t layoutCount;
