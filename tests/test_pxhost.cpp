@@ -313,6 +313,17 @@ end event)";
   EXPECT_NE(run.out.find("start event -> 0\n  host calls: none\n"
                          "  registry calls: none\n"),
             std::string::npos);
+  // A 64-bit plug-in finds the 64-bit Photoshop and is told of the others.
+  const ProcessResult x64 =
+      pxhost(withSampleConfig({"--param", "Config.PluginArchitecture=x64"}));
+  EXPECT_EQ(x64.exitCode, 0u) << x64.err;
+  EXPECT_TRUE(has(
+      x64.out,
+      R"(  hint: 32-bit Photoshop is registered (HKLM\Software\Adobe\Photoshop in the 32-bit view: "10.0", "6.0"); leave PluginArchitecture out if your plug-in is 32-bit)"))
+      << x64.out;
+  EXPECT_TRUE(has(x64.out,
+                  "  winner: Photoshop 190.0 (an editor folder over the "
+                  "default: Photoshop 190.0 over the default)"));
 }
 
 // The rule that chose the winner, as the decision names it, for each kind
