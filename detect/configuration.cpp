@@ -25,12 +25,11 @@ std::optional<Configuration> readConfiguration(PelorinEngine& engine) {
   const std::string architecture = readExpanded(engine, "PluginArchitecture");
   const std::string pathList = readExpanded(engine, "PathListVariable");
   std::string fault;
-  auto options = parseEditorOptions(editors, architecture, pathList, fault);
-  if (!options) {
+  if (!parseEditorOptions(editors, architecture, pathList, config.options,
+                          fault)) {
     showFailureBox(fault.c_str(), kConfigurationBoxCaption);
     return std::nullopt;
   }
-  config.options = std::move(*options);
   return config;
 }
 

@@ -44,12 +44,12 @@ void DetectInstallDir() {
     const CandidateList candidates = orderedCandidates(*config);
     const PSPlugDir& winner = candidates.at(candidates.size() - 1);
     const std::string& listVariable = config->options.pathListVariable;
+    auto installPath = engine.prepareWrite("InstallPath", winner.getPath());
     if (listVariable.empty()) {
-      engine.setVariable("InstallPath", winner.getPath());
+      engine.send(installPath);
       return;
     }
     // Both made before either is written: a run that fails writes nothing.
-    auto installPath = engine.prepareWrite("InstallPath", winner.getPath());
     auto list = engine.prepareWrite(listVariable, preferenceList(candidates));
     engine.send(installPath);
     engine.send(list);

@@ -1,5 +1,6 @@
 #include "detect/editor_options.h"
 
+#include <optional>
 #include <string_view>
 
 #include "base/ascii_text.h"
@@ -49,20 +50,23 @@ std::optional<std::uint8_t> familiesNamedBy(const std::string& list) {
 
 std::string faultText(const char* parameterLines, const std::string& value,
                       const char* acceptedLines) {
-  return std::string(
-             "There appears to be an error in the Pelorin configuration\n"
-             "file used to create this installer: the ") +
-         parameterLines + " the \"Config\" ParamGroup of pxPSPlugin is \"" +
-         value + "\".\n" + acceptedLines;
+  std::string text =
+      "There appears to be an error in the Pelorin configuration\n"
+      "file used to create this installer: the ";
+  text += parameterLines;
+  text += " the \"Config\" ParamGroup of pxPSPlugin is \"";
+  text += value;
+  text += "\".\n";
+  text += acceptedLines;
+  return text;
 }
 
 }  // namespace
 
-std::optional<EditorOptions> parseEditorOptions(const std::string& editors,
-                                                const std::string& architecture,
-                                                const std::string& pathList,
-                                                std::string& fault) {
-  EditorOptions options;
+bool parseEditorOptions(const std::string& editors,
+                        const std::string& architecture,
+                        const std::string& pathList, EditorOptions& options,
+                        std::string& fault) {
   if (!editors.empty()) {
     const auto families = familiesNamedBy(editors);
     if (!families) {
@@ -70,7 +74,7 @@ std::optional<EditorOptions> parseEditorOptions(const std::string& editors,
                         "Give it a comma-separated list of any of Photoshop,\n"
                         "Photoshop Elements and Paint Shop Pro (or PaintShop "
                         "Pro),\nor leave it empty.\n");
-      return std::nullopt;
+      return false;
     }
     options.search.families = *families;
   }
@@ -80,10 +84,10 @@ std::optional<EditorOptions> parseEditorOptions(const std::string& editors,
   } else if (!architecture.empty() && !equalIgnoringAsciiCase(given, "x86")) {
     fault = faultText("PluginArchitecture\nparameter of", architecture,
                       "Give it x86 or x64, or leave it empty for x86.\n");
-    return std::nullopt;
+    return false;
   }
   options.pathListVariable = pathList;
-  return options;
+  return true;
 }
 
 }  // namespace pxps

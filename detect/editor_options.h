@@ -3,7 +3,6 @@
 // families (Editors), for which plug-in architecture (PluginArchitecture),
 // and a variable that receives every candidate (PathListVariable).
 
-#include <optional>
 #include <string>
 
 #include "candidates/editor_search.h"
@@ -15,12 +14,12 @@ struct EditorOptions {
   std::string pathListVariable;  // empty: no list is written
 };
 
-// The options from the three texts as the host expanded them; empty texts
-// leave the first release's search. A value that is not accepted yields
-// nothing, with the configuration box's text for it in `fault`.
-std::optional<EditorOptions> parseEditorOptions(const std::string& editors,
-                                                const std::string& architecture,
-                                                const std::string& pathList,
-                                                std::string& fault);
+// Fills options from the three texts as the host expanded them; empty
+// texts leave the first release's search. A value that is not accepted
+// makes it false, with the configuration box's text for it in `fault`.
+bool parseEditorOptions(const std::string& editors,
+                        const std::string& architecture,
+                        const std::string& pathList, EditorOptions& options,
+                        std::string& fault);
 
 }  // namespace pxps
