@@ -379,6 +379,82 @@ std::string versus(std::uint64_t actual, std::uint64_t minimum) {
   return std::to_string(actual) + "/" + std::to_string(minimum);
 }
 
+struct TodaysRow {
+  int n;
+  bool x64;
+  double ratio;
+};
+
+// The search for today's editors, for each architecture, against its own
+// floor; its registry calls against those the floor makes. Clears
+// allMinimal when they differ or the outcome is wrong.
+std::vector<TodaysRow> measureTodaysSearch(const Options& options,
+                                           bool& allMinimal) {
+  std::printf(
+      "\nToday's editors (Editors: all three families), N Photoshop versions "
+      "in each view, N/10 of each other layout\n");
+  std::printf("%7s %5s %10s %10s %9s %9s %9s %8s\n", "N", "arch", "run ms",
+              "floor ms", "run/flr", "calls", "floor", "allocs");
+  std::vector<TodaysRow> todaysRows;
+  for (const int n : options.sizes) {
+    const int m = paintShopProCount(n);
+    pxtest::RegistryTree tree;
+    fillTodaysTree(tree, n, m);
+    for (const bool x64 : {false, true}) {
+      pxtest::PluginSession session(std::string("HKCU\\") + kPreviousKey,
+                                    kPreviousValue, "C:\\Default");
+      session.host.setParameter(
+          "Config", "Editors", "Photoshop, Photoshop Elements, Paint Shop Pro");
+      session.host.setParameter("Config", "PluginArchitecture",
+                                x64 ? "x64" : "x86");
+      session.plugin.start(session.host);
+      const auto floor = [x64] { floorTodaysRun(x64); };
+      const Timing timing = time(session, options.repetitions, floor);
+      std::uint64_t runCalls = 0;
+      std::uint64_t floorCalls = 0;
+      std::uint64_t allocations = 0;
+      bool sameCalls = true;
+      std::uint64_t floorCounts[4] = {};
+      {
+        pxhost::RegistryHooks own(GetModuleHandleA(nullptr));
+        own.setLogging(false);
+        floor();
+        for (int f = 0; f < 4; ++f) {
+          floorCounts[f] = own.count(static_cast<RegistryFunction>(f));
+        }
+      }
+      {
+        pxhost::RegistryHooks registry(session.plugin.module());
+        registry.setLogging(false);
+        pxhost::AllocationHooks heap(session.plugin.module());
+        session.plugin.clearBoxes();
+        session.plugin.run();
+        allocations = heap.attempts();
+        for (int f = 0; f < 4; ++f) {
+          const auto function = static_cast<RegistryFunction>(f);
+          runCalls += registry.count(function);
+          floorCalls += floorCounts[f];
+          sameCalls = sameCalls && registry.count(function) == floorCounts[f];
+        }
+      }
+      const bool expected =
+          session.plugin.boxes().empty() &&
+          session.installPath() == "C:\\Program Files\\Earlier";
+      allMinimal = allMinimal && sameCalls && expected;
+      session.plugin.end();
+      todaysRows.push_back({n, x64, timing.ratio});
+      std::printf("%7d %5s %10.3f %10.3f %9.3f %9llu %9llu %8llu%s\n", n,
+                  x64 ? "x64" : "x86", timing.run * 1e3, timing.floor * 1e3,
+                  timing.ratio, static_cast<unsigned long long>(runCalls),
+                  static_cast<unsigned long long>(floorCalls),
+                  static_cast<unsigned long long>(allocations),
+                  sameCalls && expected ? "" : "  unexpected calls or outcome");
+    }
+  }
+
+  return todaysRows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -454,74 +530,8 @@ int main(int argc, char** argv) {
       "query and a fill), 3 optional ones absent (a size query each) and one "
       "write; candidates: N + PSP + Default + PreviousInstall\n");
 
-  // The search for today's editors, for each architecture, against its own
-  // floor; its registry calls against those the floor makes.
-  std::printf(
-      "\nToday's editors (Editors: all three families), N Photoshop versions "
-      "in each view, N/10 of each other layout\n");
-  std::printf("%7s %5s %10s %10s %9s %9s %9s %8s\n", "N", "arch", "run ms",
-              "floor ms", "run/flr", "calls", "floor", "allocs");
-  struct TodaysRow {
-    int n;
-    bool x64;
-    double ratio;
-  };
-  std::vector<TodaysRow> todaysRows;
-  for (const int n : options.sizes) {
-    const int m = paintShopProCount(n);
-    pxtest::RegistryTree tree;
-    fillTodaysTree(tree, n, m);
-    for (const bool x64 : {false, true}) {
-      pxtest::PluginSession session(std::string("HKCU\\") + kPreviousKey,
-                                    kPreviousValue, "C:\\Default");
-      session.host.setParameter(
-          "Config", "Editors", "Photoshop, Photoshop Elements, Paint Shop Pro");
-      session.host.setParameter("Config", "PluginArchitecture",
-                                x64 ? "x64" : "x86");
-      session.plugin.start(session.host);
-      const auto floor = [x64] { floorTodaysRun(x64); };
-      const Timing timing = time(session, options.repetitions, floor);
-      std::uint64_t runCalls = 0;
-      std::uint64_t floorCalls = 0;
-      std::uint64_t allocations = 0;
-      bool sameCalls = true;
-      std::uint64_t floorCounts[4] = {};
-      {
-        pxhost::RegistryHooks own(GetModuleHandleA(nullptr));
-        own.setLogging(false);
-        floor();
-        for (int f = 0; f < 4; ++f) {
-          floorCounts[f] = own.count(static_cast<RegistryFunction>(f));
-        }
-      }
-      {
-        pxhost::RegistryHooks registry(session.plugin.module());
-        registry.setLogging(false);
-        pxhost::AllocationHooks heap(session.plugin.module());
-        session.plugin.clearBoxes();
-        session.plugin.run();
-        allocations = heap.attempts();
-        for (int f = 0; f < 4; ++f) {
-          const auto function = static_cast<RegistryFunction>(f);
-          runCalls += registry.count(function);
-          floorCalls += floorCounts[f];
-          sameCalls = sameCalls && registry.count(function) == floorCounts[f];
-        }
-      }
-      const bool expected =
-          session.plugin.boxes().empty() &&
-          session.installPath() == "C:\\Program Files\\Earlier";
-      allMinimal = allMinimal && sameCalls && expected;
-      session.plugin.end();
-      todaysRows.push_back({n, x64, timing.ratio});
-      std::printf("%7d %5s %10.3f %10.3f %9.3f %9llu %9llu %8llu%s\n", n,
-                  x64 ? "x64" : "x86", timing.run * 1e3, timing.floor * 1e3,
-                  timing.ratio, static_cast<unsigned long long>(runCalls),
-                  static_cast<unsigned long long>(floorCalls),
-                  static_cast<unsigned long long>(allocations),
-                  sameCalls && expected ? "" : "  unexpected calls or outcome");
-    }
-  }
+  const std::vector<TodaysRow> todaysRows =
+      measureTodaysSearch(options, allMinimal);
 
   // The goals: at most 1.10 times the floor at 1,000 and 10,000 keys, and
   // per key at 10,000 within 1.3 times per key at 1,000.
