@@ -34,6 +34,15 @@ std::optional<std::string> enumerateSubKeyName(HKEY key, DWORD index,
 std::optional<std::string> queryValueText(HKEY key, const char* valueName,
                                           RegistryBuffer& buffer,
                                           RegistryAnswer* answer) {
+  const auto text = queryValueInBuffer(key, valueName, buffer, answer);
+  if (!text) return std::nullopt;
+  return std::string(*text);
+}
+
+std::optional<std::string_view> queryValueInBuffer(HKEY key,
+                                                   const char* valueName,
+                                                   RegistryBuffer& buffer,
+                                                   RegistryAnswer* answer) {
   DWORD dataSize = kRegistryBufferSize;  // in bytes
   const LONG code = RegQueryValueExA(
       key, valueName, /*lpReserved=*/nullptr,
@@ -42,7 +51,9 @@ std::optional<std::string> queryValueText(HKEY key, const char* valueName,
   if (code != ERROR_SUCCESS) return std::nullopt;
   const auto returned =
       buffer.begin() + std::min<DWORD>(dataSize, kRegistryBufferSize);
-  return std::string(buffer.begin(), std::find(buffer.begin(), returned, '\0'));
+  return std::string_view(
+      buffer.data(),
+      std::find(buffer.begin(), returned, '\0') - buffer.begin());
 }
 
 }  // namespace pxps

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pxps {
 
@@ -89,5 +90,12 @@ std::optional<std::string> enumerateSubKeyName(
 std::optional<std::string> queryValueText(HKEY key, const char* valueName,
                                           RegistryBuffer& buffer,
                                           RegistryAnswer* answer = nullptr);
+
+// The same text seen in the buffer, valid until the buffer is used again:
+// for a caller that builds a text of its own around it and need not copy
+// it first.
+std::optional<std::string_view> queryValueInBuffer(
+    HKEY key, const char* valueName, RegistryBuffer& buffer,
+    RegistryAnswer* answer = nullptr);
 
 }  // namespace pxps

@@ -53,21 +53,16 @@ std::string joinedPath(const std::string& first, const char* second) {
   return path;
 }
 
+constexpr std::size_t kMaxDecimalDigits = 10;  // of a 32-bit number
+
 void appendDecimal(std::string& text, unsigned number) {
-  char digits[10];
+  char digits[kMaxDecimalDigits];
   int count = 0;
   do {
     digits[count++] = static_cast<char>('0' + number % 10);
     number /= 10;
   } while (number);
   while (count) text += digits[--count];
-}
-
-// The plug-in folder inside the recorded one.
-std::string withFolderName(const std::string& recorded, const char* name) {
-  std::string folder = recorded;
-  if (folder.back() != '\\') folder += '\\';
-  return folder + name;
 }
 
 // One registration searched once: its key, its version keys one by one and
@@ -81,6 +76,7 @@ class RegistrationWalk {
         search_(search),
         observer_(observer),
         candidates_(candidates),
+        candidateName_(candidateNameOf(registration.family)),
         view_(registration.root == RegistryRoot::kMachine &&
                       search.architecture == PluginArchitecture::kX64
                   ? KEY_WOW64_64KEY
@@ -203,10 +199,19 @@ class RegistrationWalk {
     return readFolderKey(path, layout, form, -1) == kFolder;
   }
 
+  // One path for every number, its digits replaced in place: room for the
+  // longest number is made once, so no number allocates.
   void readNumberedFolders(const EditorLayout& layout, const FolderForm& form) {
-    const std::string base = joinedPath(*name_, form.subKey) + '\\';
+    std::string path;
+    path.reserve(name_->size() + std::strlen(form.subKey) + 2 +
+                 kMaxDecimalDigits);
+    path += *name_;
+    path += '\\';
+    path += form.subKey;
+    path += '\\';
+    const std::size_t numberAt = path.size();
     for (int number = 0;; ++number) {
-      std::string path = base;
+      path.resize(numberAt);
       appendDecimal(path, number);
       if (readFolderKey(path, layout, form, number) == kKeyMissing) return;
     }
@@ -236,17 +241,14 @@ class RegistrationWalk {
                        const FolderForm& form, int number) {
     RegistryAnswer answer;
     const auto recorded =
-        queryValueText(key, form.valueName, *buffer_,
-                       observing(observer_) ? &answer : nullptr);
+        queryValueInBuffer(key, form.valueName, *buffer_,
+                           observing(observer_) ? &answer : nullptr);
     // An empty folder would leave the product's folder alone, which the
     // installer puts at the root of the current drive.
     const bool found = recorded && !recorded->empty();
     if (found) {
       candidates_.push_back(makeCandidate(
-          candidateNameOf(registration_.family), version_,
-          productFolderIn(form.appended
-                              ? withFolderName(*recorded, form.appended)
-                              : *recorded)));
+          candidateName_, version_, productFolderIn(*recorded, form.appended)));
     }
     if (observing(observer_)) {
       Look look = versionLook(LookAt::kFolderValue, answer);
@@ -274,6 +276,8 @@ class RegistrationWalk {
   const EditorSearch& search_;
   SearchObserver* const observer_;
   CandidateList& candidates_;
+  // Made once for the walk, not once for each of its candidates.
+  const std::string candidateName_;
   const REGSAM view_;
   HKEY parent_ = nullptr;
   RegistryBuffer* buffer_ = nullptr;
@@ -283,6 +287,8 @@ class RegistrationWalk {
 
 void appendAll(const CandidateList& found, CandidateList& candidates) {
   const std::size_t count = found.size();
+  // Grown once for the lot, not step by step as each copy arrives.
+  candidates.reserve(candidates.size() + count);
   for (std::size_t i = 0; i < count; ++i) candidates.push_back(found.at(i));
 }
 
