@@ -262,9 +262,7 @@ class RegistrationWalk {
       } else if (recorded) {
         look.outcome = LookOutcome::kEmptyFolder;
       } else {
-        look.outcome = answer.code == ERROR_MORE_DATA
-                           ? LookOutcome::kValueTooLong
-                           : LookOutcome::kValueAbsent;
+        look.outcome = unreadValueOutcome(answer);
       }
       look.size = answer.size;
       report(look);

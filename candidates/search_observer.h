@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/registry.h"
 #include "candidates/editor_layouts.h"
 #include "candidates/ps_plug_dir.h"
 
@@ -46,6 +47,13 @@ enum class LookOutcome : std::uint8_t {
   kFamilyNotAskedFor,  // the editor list leaves the family out: not read
   kNoRootPrefix,       // the earlier installation's key starts with no root
 };
+
+// Why a value the registry did not hand over gave no text: data larger than
+// the buffer, or no readable value at all.
+inline LookOutcome unreadValueOutcome(const RegistryAnswer& answer) {
+  return answer.code == ERROR_MORE_DATA ? LookOutcome::kValueTooLong
+                                        : LookOutcome::kValueAbsent;
+}
 
 // One look. The pieces name the place; a reader joins them into a path:
 // the registration's root and key, the version key, the form's sub-key and,

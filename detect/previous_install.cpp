@@ -51,9 +51,7 @@ void appendPreviousInstall(const std::string& keyText,
   }
   if (observing(observer)) {
     look.at = LookAt::kPreviousInstallValue;
-    look.outcome = directory                        ? LookOutcome::kFound
-                   : answer.code == ERROR_MORE_DATA ? LookOutcome::kValueTooLong
-                                                    : LookOutcome::kValueAbsent;
+    look.outcome = directory ? LookOutcome::kFound : unreadValueOutcome(answer);
     look.code = answer.code;
     look.size = answer.size;
     if (directory) {
