@@ -6,7 +6,6 @@
 #include "candidates/editor_search.h"
 #include "detect/path_list.h"
 #include "detect/previous_install.h"
-#include "plugin/engine_proxy.h"
 
 namespace pxps {
 namespace {
@@ -34,10 +33,10 @@ CandidateList orderedCandidates(const Configuration& config,
   return candidates;
 }
 
-void DetectInstallDir() {
-  runGuarded("C++ Exception: DetectInstallDir", [] {
-    if (!engineProxy) throw kNotStartedText;
-    PelorinEngine& engine = *engineProxy;
+void DetectInstallDir(PelorinEngine* const connection) {
+  runGuarded("C++ Exception: DetectInstallDir", [connection] {
+    if (!connection) throw kNotStartedText;
+    PelorinEngine& engine = *connection;
     const auto config = readConfiguration(engine);
     if (!config) return;
 

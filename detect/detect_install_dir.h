@@ -3,14 +3,17 @@
 #include "candidates/ps_plug_dir.h"
 #include "candidates/search_observer.h"
 #include "detect/configuration.h"
+#include "engine/pelorin_engine.h"
 
 namespace pxps {
 
-// The run event's work: reads the configuration, gathers the candidates,
-// orders them and writes the winner's path into InstallPath (and, when
-// asked, every path into the list variable). Every failure ends in a box
-// inside; nothing escapes.
-void DetectInstallDir();
+// The run event's work through connection, the host proxy the run began
+// with (null when no start event is in force): reads the configuration,
+// gathers the candidates, orders them and writes the winner's path into
+// InstallPath (and, when asked, every path into the list variable). Every
+// failure ends in a box inside; only a run called off from inside one of
+// its boxes unwinds out, to the entry routine that began it.
+void DetectInstallDir(PelorinEngine* connection);
 
 // Every candidate of a configuration that passed, in ascending order of
 // preference: the winner last. What a run decides, for a host to explain.

@@ -2,14 +2,15 @@
 
 #include "base/failure_guard.h"
 #include "detect/detect_install_dir.h"
-#include "plugin/engine_proxy.h"
 #include "plugin/exports.h"
 
 namespace pxps {
-
-PelorinEngine* engineProxy = nullptr;
-
 namespace {
+
+// The current host proxy: set by the start event, cleared by the end event.
+// Null when no start event is in force. Only the events here read it; a run
+// is handed the one current when it begins.
+PelorinEngine* engineProxy = nullptr;
 
 // A proxy that is no longer current goes once no run uses it. One that the
 // host ended or replaced from inside a box of a run still in progress stays
@@ -45,7 +46,7 @@ extern "C" std::uint32_t WINAPI EventsHandler(std::uint32_t event,
   using namespace pxps;
   // A run uses the proxy current when it begins, to its end.
   PelorinEngine* const used = event == kRunEvent ? engineProxy : nullptr;
-  runEntryGuarded("C++ Exception: EventsHandler", used, [event, hostRecord] {
+  runEntryGuarded("C++ Exception: EventsHandler", used, [=] {
     switch (event) {
       case kStartEvent:
         startEngine(hostRecord);
@@ -54,7 +55,7 @@ extern "C" std::uint32_t WINAPI EventsHandler(std::uint32_t event,
         endEngine();
         break;
       case kRunEvent:
-        DetectInstallDir();
+        DetectInstallDir(used);
         break;
       default:
         break;
