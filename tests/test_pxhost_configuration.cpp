@@ -1,0 +1,211 @@
+// How an author's configuration reaches the plug-in through pxhost: INI
+// files and the command line, the configuration box, the hints on near
+// misses, and the usage text.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/pxhost_process.h"
+#include "tests/support/pxhost_on_samples.h"
+
+namespace {
+
+using pxtest::hasLine;
+using pxtest::ProcessResult;
+using pxtest::PxhostOnSamples;
+using pxtest::runPxhost;
+using pxtest::scratchFile;
+using pxtest::withSampleConfig;
+
+constexpr char kConfigBox[] =
+    R"(       text "There appears to be an error in the Pelorin configuration\nfile used to create this installer.  Please ensure that you\nhave added the InstallPathKey, InstallPathLabel and\nDefaultPath to the \"Config\" ParamGroup of pxPSPlugin,\nand that you have given each of the variables values.\n")";
+
+TEST_F(PxhostOnSamples, AConfigurationBoxIsShownAsTextAndFailsTheRun) {
+  importSample("two-photoshops.reg");
+  const std::vector<std::string> faulty[] = {
+      // A parameter missing: only two given on the command line.
+      {"--param", R"(Config.InstallPathKey=HKCU\Software\Example Filters)",
+       "--param", "Config.InstallPathLabel=InstallDir"},
+      // --param overrides the file; an empty value counts as missing.
+      withSampleConfig({"--param", "Config.DefaultPath="}),
+      // A reference to an empty variable expands to nothing.
+      withSampleConfig(
+          {"--param", "Config.InstallPathLabel=%Label%", "--var", "Label="}),
+  };
+  for (const auto& arguments : faulty) {
+    SCOPED_TRACE(arguments[1]);
+    const ProcessResult run = runPxhost(arguments);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_TRUE(
+        hasLine(run.out,
+                "  message boxes: 1\n"
+                R"(    1. caption "pxPSPlugin", type 0x0, no owner window)"
+                "\n" +
+                    std::string(kConfigBox)))
+        << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  InstallPath (not set)"));
+    EXPECT_TRUE(hasLine(
+        run.out, "result: the plug-in showed 1 message box (exit status 1)"));
+  }
+}
+
+// The installer hands the plug-in its texts in the ANSI code page: an INI
+// file (UTF-8) and the command line must reach it so alike, and the report
+// is UTF-8 throughout.
+TEST_F(PxhostOnSamples, IniAndCommandLineTextsReachThePluginInOneCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252";
+  importSample("nothing-installed.reg");
+  const std::string config =
+      "[Config]\nInstallPathKey=HKCU\\Software\\Example Filters\n"
+      "InstallPathLabel=Dir\n";
+  const std::string fromFile =
+      scratchFile("cafe.ini", config + "DefaultPath=C:\\Caf\u00E9\n");  // UTF-8
+  const std::string fromCommandLine = scratchFile("plain.ini", config);
+  const ProcessResult file = runPxhost({"--config", fromFile});
+  const ProcessResult line = runPxhost({"--config", fromCommandLine, "--param",
+                                        "Config.DefaultPath=C:\\Caf\u00E9"});
+  ASSERT_EQ(file.exitCode, 0u) << file.err;
+  ASSERT_EQ(line.exitCode, 0u) << line.err;
+  // One byte for the letter, as the ANSI code page holds it, not UTF-8's two.
+  EXPECT_TRUE(
+      hasLine(file.out,
+              "    11. CM_PARSETEXT \"C:\\Caf\u00E9\", extra 0, last 1 -> "
+              "8"))
+      << file.out;
+  EXPECT_TRUE(hasLine(file.out, "  InstallPath = \"C:\\Caf\u00E9\""));
+  const auto fromRun = [](const std::string& out) {
+    return out.substr(out.find("start event"));
+  };
+  EXPECT_EQ(fromRun(file.out), fromRun(line.out));
+}
+
+TEST_F(PxhostOnSamples, IniFilesMayUseCrLfBomCommentsQuotesAndMoreGroups) {
+  importSample("nothing-installed.reg");
+  const std::string ini =
+      scratchFile("windows-style.ini",
+                  "\xEF\xBB\xBF; saved by Notepad\r\n"
+                  "[Other]\r\nDefaultPath=C:\\Wrong\r\n"
+                  "# another comment\r\n"
+                  "[ Config ]\r\n"
+                  "  InstallPathKey = HKLM\\Software\\Example Filters  \r\n"
+                  "InstallPathLabel=Dir\r\n"
+                  "DefaultPath=\" \"\r\n");
+  const ProcessResult run = runPxhost({"--config", ini});
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  // A quoted blank is a value the plug-in accepts, and the default it gives.
+  EXPECT_TRUE(hasLine(run.out, "  InstallPath = \" \"")) << run.out;
+  EXPECT_TRUE(hasLine(
+      run.out,
+      R"(    2. CM_GETPCPARAM "Config.InstallPathKey", extra buffer, last 1 -> 30, filled "HKLM\Software\Example Filters")"))
+      << run.out;
+}
+
+struct HintCase {
+  const char* ini;  // a section; the sound lines it lacks are added
+  std::vector<std::string> more;
+  std::string hint;        // the start of the one line after "  hint: "
+  bool asWritten = false;  // the section alone, nothing added
+};
+
+// Each near miss of a configuration in one line beside the run, read from
+// what the plug-in asked for and what it was given.
+TEST_F(PxhostOnSamples, HintsNameTheAuthorsNearMisses) {
+  importSample("nothing-installed.reg");
+  const std::string key = "InstallPathKey=HKCU\\Software\\Example\n";
+  const std::string label = "InstallPathLabel=Dir\n";
+  const std::string folder = "DefaultPath=C:\\Filters\n";
+  const HintCase cases[] = {
+      {"[config]\n",
+       {},
+       "[config] differs from [Config], the group the plug-in reads, only in "
+       "letter case: the installer matches names exactly"},
+      {"[Config]\ninstallPathKey=HKCU\\X\n",
+       {},
+       "Config.installPathKey differs from InstallPathKey, which the plug-in "
+       "reads, only in letter case: the installer matches names exactly"},
+      {"[Config]\nInstallPathKey=HKCU\\X\nDefaultPath=C:\\\n",
+       {},
+       "Config.InstallPathLabel is not given",
+       true},
+      {"[Config]\nInstallPathKey=HKCU\\X\nInstallPathLabel=\n",
+       {},
+       "Config.InstallPathLabel is given empty"},
+      {"[Config]\nInstallPathKey=HKCU\\X\nInstallPathLabel=%Label%\n",
+       {"--var", "Label="},
+       "Config.InstallPathLabel \"%Label%\" expands to nothing"},
+      {"[Config]\nDefaultPath=%ProgramFile%\\Filters\n",
+       {},
+       "Config.DefaultPath still holds %ProgramFile% after expansion: no "
+       "installer variable ProgramFile is defined (with pxhost: --var "
+       "ProgramFile=...)"},
+      {"[Config]\nInstallPath=C:\\Elsewhere\n",
+       {},
+       "Config.InstallPath is given, but the plug-in does not read it (it "
+       "reads InstallPathKey, InstallPathLabel, DefaultPath"},
+      {"[Config]\nInstallPathKey=hklm\\Software\\Example\n",
+       {},
+       "Config.InstallPathKey \"hklm\\Software\\Example\" starts with "
+       "neither HKLM\\ nor HKCU\\ (upper case, one backslash), so the "
+       "plug-in looks for no earlier installation; write "
+       "\"HKLM\\Software\\Example\""},
+      {"[Config]\nInstallPathKey=HKEY_CURRENT_USER\\Software\\Example\n",
+       {},
+       "Config.InstallPathKey \"HKEY_CURRENT_USER\\Software\\Example\" "
+       "starts with neither HKLM\\ nor HKCU\\ (upper case, one "
+       "backslash), so the plug-in looks for no earlier installation; write "
+       "\"HKCU\\Software\\Example\""},
+      {"[Config]\nInstallPathKey=Software\\Example\n",
+       {},
+       "Config.InstallPathKey \"Software\\Example\" starts with neither "
+       "HKLM\\ nor HKCU\\ (upper case, one backslash), so the plug-in "
+       "looks for no earlier installation\n"},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE(c.hint);
+    // The case's lines first: the ones it gives override the sound ones.
+    std::string ini = c.ini;
+    for (const std::string& sound : {key, label, folder}) {
+      const std::string name = sound.substr(0, sound.find('=') + 1);
+      if (!c.asWritten && ini.find("\n" + name) == std::string::npos) {
+        ini += sound;
+      }
+    }
+    std::vector<std::string> arguments = {"--config",
+                                          scratchFile("hint.ini", ini)};
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    const ProcessResult run = runPxhost(arguments);
+    EXPECT_NE(run.out.find("\n  hint: " + c.hint), std::string::npos)
+        << run.out;
+    // That one and no other.
+    EXPECT_EQ(run.out.find("  hint: "), run.out.rfind("  hint: ")) << run.out;
+  }
+
+  // A faulty optional parameter has a box of its own that names it; the
+  // optional ones not given are no near miss.
+  const ProcessResult optional = runPxhost(withSampleConfig(
+      {"--param", "Config.Editors=Gimp", "--param", "Config.Unread=1"}));
+  EXPECT_EQ(optional.exitCode, 1u);
+  EXPECT_NE(optional.out.find("the Editors parameter"), std::string::npos)
+      << optional.out;
+  EXPECT_EQ(optional.out.find("is not given"), std::string::npos)
+      << optional.out;
+}
+
+TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {
+  const ProcessResult run = runPxhost({"--help"});
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.out.rfind("usage: pxhost [options]\n", 0), 0u);
+  for (const char* option : {"--dll", "--config", "--param", "--var", "--runs",
+                             "--host-version", "--show-boxes", "--trace"}) {
+    EXPECT_NE(run.out.find(std::string("  ") + option + " "), std::string::npos)
+        << option;
+  }
+  for (const char* status : {"Exit status: 0", "; 1 ", "; 2 ", "; 3 "}) {
+    EXPECT_NE(run.out.find(status), std::string::npos) << status;
+  }
+}
+
+}  // namespace

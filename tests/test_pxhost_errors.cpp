@@ -1,0 +1,295 @@
+// pxhost on bad input, on DLLs it cannot run and on plug-ins that fault or
+// disagree with the decision: one line that says what is wrong, and an exit
+// status of its own.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/windows_path.h"
+#include "tests/fixtures/build_path.h"
+#include "tests/fixtures/pxhost_process.h"
+#include "tests/support/pxhost_on_samples.h"
+
+namespace {
+
+using pxhost::windowsPathFor;
+using pxtest::dllBesidePxhost;
+using pxtest::fileBytes;
+using pxtest::hasLine;
+using pxtest::kConfig;
+using pxtest::largeScratchFile;
+using pxtest::ProcessResult;
+using pxtest::PxhostOnSamples;
+using pxtest::runProcess;
+using pxtest::runPxhost;
+using pxtest::scratchDir;
+using pxtest::scratchFile;
+using pxtest::withSampleConfig;
+
+// A plug-in whose InstallPath is not the decision is caught, whatever its
+// run otherwise looks like.
+TEST_F(PxhostOnSamples, ADllThatDisagreesWithTheDecisionFailsTheRun) {
+  importSample("two-photoshops.reg");
+  const ProcessResult run =
+      runPxhost(withSampleConfig({"--dll", PXHOST_CONTRARY_DLL}));
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_TRUE(hasLine(
+      run.out,
+      R"(  the DLL disagrees: it wrote "C:\Contrary", the decision is "C:\Program Files\Adobe\Photoshop CS\Plug-Ins\%ProductName%")"))
+      << run.out;
+  EXPECT_TRUE(
+      hasLine(run.out,
+              "result: the DLL's InstallPath disagrees with the decision "
+              "(exit status 1)"));
+}
+
+// A header-only PE32+ DLL image, as a 64-bit build of a plug-in starts.
+std::string x64DllImage() {
+  struct Image {
+    IMAGE_DOS_HEADER dos;
+    IMAGE_NT_HEADERS64 nt;
+  } image{};
+  image.dos.e_magic = IMAGE_DOS_SIGNATURE;
+  image.dos.e_lfanew = offsetof(Image, nt);
+  image.nt.Signature = IMAGE_NT_SIGNATURE;
+  image.nt.FileHeader.Machine = IMAGE_FILE_MACHINE_AMD64;
+  image.nt.FileHeader.SizeOfOptionalHeader = sizeof image.nt.OptionalHeader;
+  image.nt.FileHeader.Characteristics = IMAGE_FILE_EXECUTABLE_IMAGE |
+                                        IMAGE_FILE_LARGE_ADDRESS_AWARE |
+                                        IMAGE_FILE_DLL;
+  IMAGE_OPTIONAL_HEADER64& optional = image.nt.OptionalHeader;
+  optional.Magic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+  optional.ImageBase = 0x180000000ull;
+  optional.SectionAlignment = 0x1000;
+  optional.FileAlignment = 0x200;
+  optional.MajorOperatingSystemVersion = 6;
+  optional.MajorSubsystemVersion = 6;
+  optional.SizeOfImage = 0x1000;
+  optional.SizeOfHeaders = 0x200;
+  optional.Subsystem = IMAGE_SUBSYSTEM_WINDOWS_GUI;
+  optional.NumberOfRvaAndSizes = IMAGE_NUMBEROF_DIRECTORY_ENTRIES;
+  std::string bytes(reinterpret_cast<const char*>(&image), sizeof image);
+  bytes.resize(optional.SizeOfHeaders, '\0');
+  return bytes;
+}
+
+struct BadInput {
+  std::vector<std::string> arguments;
+  std::string message;  // the one line on stderr, after "pxhost: error: "
+};
+
+TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
+  const std::string missing = scratchDir() + "/missing.ini";
+  const std::string noDll = scratchDir() + "/missing.dll";
+  const std::string malformed = scratchFile(
+      "malformed.ini", "[Config]\nInstallPathKey=HKCU\\X\nDefaultPath\n");
+  const std::string unclosed = scratchFile("unclosed.ini", "[Config\n");
+  const std::string unnamed = scratchFile("unnamed.ini", "[Config]\n=x\n");
+  const std::string early = scratchFile("early.ini", "DefaultPath=C:\\\n");
+  const std::string twice = scratchFile(
+      "twice.ini", "[Config]\nDefaultPath=C:\\A\n\nDefaultPath=C:\\B\n");
+  const std::string binary =
+      scratchFile("binary.ini", std::string("[Config]\nA=\0B\n", 13));
+  const std::string opened =
+      scratchFile("opened.ini", "[Config]\nDefaultPath=\"C:\\A\n");
+  const std::string closed =
+      scratchFile("closed.ini", "[Config]\n\nDefaultPath=C:\\A\"\n");
+  const std::string lone = scratchFile("lone.ini", "[Config]\nA=\"\n");
+  const std::string huge = largeScratchFile("huge.ini", 16 * 1024 * 1024 + 1);
+  const std::string emoji = scratchFile(
+      "emoji.ini", "[Config]\nDefaultPath=C:\\\U0001F600\n");  // UTF-8
+  const std::string latin1 =
+      scratchFile("latin1.ini", "[Config]\n\nDefaultPath=C:\\Caf\xE9\n");
+  const std::string x64 = scratchFile("x64.dll", x64DllImage());
+  // Sound headers, but the sections they name lie past the end of the file.
+  const std::string truncated = scratchFile(
+      "truncated.dll", fileBytes(PXHOST_FAULTING_DLL).substr(0, 1024));
+  const std::string noPluginInfo = PXHOST_NO_PLUGIN_INFO_DLL;
+
+  const BadInput cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate' (see pxhost --help)"},
+      {{"stray"},
+       "unexpected argument 'stray' (options start with --; see pxhost "
+       "--help)"},
+      {{"--runs"}, "option --runs needs a value"},
+      {{"--runs", "two"},
+       "--runs 'two': expected a number from 0 to 1000 (or 0x0 to 0x3E8)"},
+      {{"--runs", "-1"},
+       "--runs '-1': expected a number from 0 to 1000 (or 0x0 to 0x3E8)"},
+      {{"--runs", "1001"},
+       "--runs '1001': expected a number from 0 to 1000 (or 0x0 to 0x3E8)"},
+      {{"--host-version", "0x100000000"},
+       "--host-version '0x100000000': expected a number from 0 to 4294967295 "
+       "(or 0x0 to 0xFFFFFFFF)"},
+      {{"--trace=yes"}, "option --trace takes no value"},
+      {{"--param", "Config=x"},
+       "--param 'Config=x': expected Group.Name=Value"},
+      {{"--param", "Config.=x"},
+       "--param 'Config.=x': expected Group.Name=Value"},
+      {{"--var", "=x"}, "--var '=x': expected Name=Value"},
+      {{"--config", kConfig, "--config", kConfig},
+       "option --config given twice"},
+      {{"--config", missing}, missing + ": configuration file does not exist"},
+      {{"--config", scratchDir()},
+       scratchDir() + ": is a directory, not a configuration file"},
+      {{"--config", malformed},
+       malformed + ":3: expected [Group] or Name=Value, found 'DefaultPath'"},
+      {{"--config", unclosed}, unclosed + ":1: section header without ']'"},
+      {{"--config", unnamed}, unnamed + ":2: entry without a name before '='"},
+      {{"--config", early},
+       early + ":1: entry 'DefaultPath' comes before any [Group] section"},
+      {{"--config", twice},
+       twice + ":4: DefaultPath is given twice in [Config] (first on line 2)"},
+      {{"--config", binary},
+       binary + ":2: holds a NUL byte (is this a text file?)"},
+      {{"--config", opened},
+       opened + ":2: the value of DefaultPath has a double quote at one end "
+                "only"},
+      {{"--config", closed},
+       closed + ":3: the value of DefaultPath has a double quote at one end "
+                "only"},
+      {{"--config", lone},
+       lone + ":2: the value of A has a double quote at one end only"},
+      {{"--config", huge},
+       huge + ": configuration file is too large (16777217 bytes; pxhost "
+              "reads at most 16 MiB)"},
+      // Texts the plug-in could not be given unchanged.
+      {{"--config", emoji},
+       emoji + ":2: character 16, U+1F600, has no place in the ANSI code page "
+               "(1252), in which the plug-in gets every text"},
+      {{"--param", "Config.DefaultPath=C:\\\U0001F600"},
+       "argument 2: character 23, U+1F600, has no place in the ANSI code page "
+       "(1252), in which the plug-in gets every text"},
+      {{"--config", latin1},
+       latin1 + ":3: is not UTF-8 text (save the file as UTF-8)"},
+      {{"--dll", noDll}, noDll + ": does not exist"},
+      {{"--dll", truncated},
+       truncated + ": cannot be loaded: its headers are sound but the image "
+                   "is damaged or truncated, so Windows cannot map it "
+                   "(Windows error 193)"},
+      {{"--dll", kConfig}, kConfig + ": is not a Windows DLL (no MZ header)"},
+      {{"--dll", scratchDir()}, scratchDir() + ": is a directory, not a DLL"},
+      {{"--dll", x64}, x64 + ": is a 64-bit (x64) DLL, not a 32-bit DLL"},
+      {{"--dll", PXHOST_EXE}, PXHOST_EXE ": is a Windows program, not a DLL"},
+      {{"--dll", noPluginInfo},
+       noPluginInfo + ": has no export named GetPluginInfo"},
+      {{"--host-version", "0xFFFF"},
+       dllBesidePxhost() +
+           ": refused host version 0xFFFF (GetPluginInfo gave no "
+           "event callback)"},
+  };
+  for (const BadInput& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+    const ProcessResult run = runPxhost(c.arguments);
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(run.err, "pxhost: error: " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+
+  // A file that exists but cannot be opened: held without sharing.
+  const std::string locked = scratchFile("locked.ini", "[Config]\n");
+  const HANDLE hold =
+      CreateFileA(pxtest::ansiWindowsPath(locked).c_str(), GENERIC_READ, 0,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+  const ProcessResult run = runPxhost({"--config", locked});
+  CloseHandle(hold);
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err, "pxhost: error: " + locked +
+                         ": configuration file cannot be read (Permission "
+                         "denied)\n");
+  EXPECT_EQ(run.out, "");
+}
+
+// Where the faulting fixture's event callback lies, as an offset into it.
+std::uintptr_t faultingHandlerOffset() {
+  const HMODULE fixture =
+      LoadLibraryA(pxtest::ansiWindowsPath(PXHOST_FAULTING_DLL).c_str());
+  EXPECT_NE(fixture, nullptr);
+  const auto handler = reinterpret_cast<std::uintptr_t>(
+      GetProcAddress(fixture, "FaultingEventsHandler"));
+  const std::uintptr_t offset =
+      handler - reinterpret_cast<std::uintptr_t>(fixture);
+  FreeLibrary(fixture);
+  return offset;
+}
+
+// The offset named by a fault line's "at NAME+0x..." ending.
+std::uintptr_t offsetIn(const std::string& line, const std::string& module) {
+  const std::size_t at = line.find(" at " + module + "+0x");
+  if (at == std::string::npos) return 0;
+  return std::stoul(line.substr(at + 7 + module.size()), nullptr, 16);
+}
+
+TEST(PxhostFaultingPlugin, OneLineNamesTheFaultAndExitStatusIsThree) {
+  const std::string dll = PXHOST_FAULTING_DLL;
+  const ProcessResult run = runPxhost(withSampleConfig({"--dll", dll}));
+  EXPECT_EQ(run.exitCode, 3u);
+  // The report up to the faulting event, then one line and nothing else: no
+  // crash dump from the platform's debugger.
+  EXPECT_NE(run.out.find("start event -> 0\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("run event"), std::string::npos) << run.out;
+  const std::string prefix =
+      "pxhost: error: the plug-in faulted in EventsHandler (run event): "
+      "exception 0xC0000005 (access violation writing 0x00000000) at "
+      "faulting_plugin.dll+0x";
+  EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  // The offset lies inside the callback that faulted.
+  const std::uintptr_t handler = faultingHandlerOffset();
+  const std::uintptr_t fault = offsetIn(run.err, "faulting_plugin.dll");
+  EXPECT_GE(fault, handler);
+  EXPECT_LT(fault, handler + 64) << run.err;
+
+  // Faults in the identification call, before any event; a stack overflow
+  // leaves the faulting thread no room for the line, which is written all
+  // the same.
+  const struct {
+    const char* hostVersion;
+    const char* exception;
+  } early[] = {
+      {"0x10001", "0xC0000094 (integer division by zero)"},
+      {"0x10002", "0xC00000FD (stack overflow)"},
+  };
+  for (const auto& c : early) {
+    SCOPED_TRACE(c.exception);
+    const ProcessResult faulted =
+        runPxhost({"--dll", dll, "--host-version", c.hostVersion});
+    EXPECT_EQ(faulted.exitCode, 3u);
+    EXPECT_EQ(faulted.out, "");
+    EXPECT_EQ(faulted.err.rfind(std::string("pxhost: error: the plug-in "
+                                            "faulted in GetPluginInfo: "
+                                            "exception ") +
+                                    c.exception + " at faulting_plugin.dll+0x",
+                                0),
+              0u)
+        << faulted.err;
+  }
+}
+
+TEST(PxhostUsage, ADllBesidePxhostIsTheDefault) {
+  const std::string dir = scratchDir() + "/beside";
+  CreateDirectoryA(pxtest::ansiWindowsPath(dir).c_str(), nullptr);
+  const std::string exe = pxtest::ansiWindowsPath(dir + "/pxhost.exe");
+  const std::string dll = pxtest::ansiWindowsPath(dir + "/pxPSPlugin.dll");
+  ASSERT_TRUE(CopyFileA(pxtest::ansiWindowsPath(PXHOST_EXE).c_str(),
+                        exe.c_str(), FALSE));
+  // Not the plug-in, so that the message shows which file was taken.
+  ASSERT_TRUE(
+      CopyFileA(pxtest::ansiWindowsPath(PXHOST_NO_PLUGIN_INFO_DLL).c_str(),
+                dll.c_str(), FALSE));
+  const ProcessResult run = runProcess(exe, {});
+  EXPECT_EQ(run.exitCode, 2u);
+  // Named as pxhost prints it, in UTF-8.
+  EXPECT_EQ(run.err,
+            "pxhost: error: " + windowsPathFor(dir + "/pxPSPlugin.dll") +
+                ": has no export named GetPluginInfo\n");
+}
+
+}  // namespace
