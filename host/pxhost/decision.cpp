@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
+#include "base/ascii_text.h"
 #include "base/registry.h"
 #include "candidates/search_observer.h"
 #include "detect/configuration.h"
 #include "detect/detect_install_dir.h"
 #include "engine/pelorin_engine.h"
 #include "host/message_box_capture.h"
-#include "host/pxhost/letter_case.h"
 #include "host/pxhost/registry_near_misses.h"
 #include "host/pxhost/report.h"
 #include "host/pxhost/root_spelling.h"
@@ -21,6 +21,9 @@ namespace {
 using pxps::Look;
 using pxps::LookAt;
 using pxps::LookOutcome;
+
+// Why an InstallPathKey leads to no earlier installation.
+constexpr char kNoRootPrefix[] = "starts with neither HKLM\\ nor HKCU\\";
 
 std::string versionText(float version) {
   char text[32];
@@ -239,7 +242,8 @@ class DecisionObserver : public pxps::SearchObserver {
     if (look.registration->naming != pxps::VersionNaming::kJascProduct) return;
     const std::string key(look.versionKey);
     const std::string product = pxps::kPaintShopProName;
-    if (key.size() <= product.size() || !startsIgnoringCase(key, product)) {
+    if (key.size() <= product.size() ||
+        !pxps::startsWithIgnoringAsciiCase(key, product)) {
       return;
     }
     decision_.hints.push_back(
@@ -252,12 +256,12 @@ class DecisionObserver : public pxps::SearchObserver {
   void previousInstallKey(const Look& look) {
     const std::string keyText(look.keyText);
     if (look.outcome == LookOutcome::kNoRootPrefix) {
-      line(2, "earlier installation, InstallPathKey " + quoted(keyText) +
-                  ": starts with neither HKLM\\ nor HKCU\\, not looked for");
-      std::string hint = "Config.InstallPathKey " + quoted(keyText) +
-                         " starts with neither HKLM\\ nor HKCU\\ (upper "
-                         "case, one backslash), so the plug-in looks for no "
-                         "earlier installation";
+      line(2, "earlier installation, InstallPathKey " + quoted(keyText) + ": " +
+                  kNoRootPrefix + ", not looked for");
+      std::string hint = "Config.InstallPathKey " + quoted(keyText) + " " +
+                         kNoRootPrefix +
+                         " (upper case, one backslash), so the plug-in looks "
+                         "for no earlier installation";
       const std::string meant = rootSpelledRight(keyText);
       if (!meant.empty()) hint += "; write " + quoted(meant);
       decision_.hints.push_back(hint);

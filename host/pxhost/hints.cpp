@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "host/pxhost/letter_case.h"
+#include "base/ascii_text.h"
 #include "host/pxhost/report.h"
 
 namespace pxhost {
@@ -65,6 +65,13 @@ std::vector<std::string> references(const std::string& text) {
   return found;
 }
 
+// "GIVEN differs from MEANT, WHAT IT IS, only in letter case: ..."
+std::string onlyInLetterCase(const std::string& given, const std::string& meant,
+                             const std::string& whatItIs) {
+  return given + " differs from " + meant + ", " + whatItIs +
+         ", only in letter case: the installer matches names exactly";
+}
+
 std::string namesOf(const std::vector<AskedParameter>& asked,
                     const std::string& group) {
   std::string names;
@@ -95,10 +102,10 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
   std::set<std::string> groupsMissed;
   for (const std::string& group : groupsAsked) {
     for (const auto& [other, names] : given) {
-      if (other == group || !sameIgnoringCase(other, group)) continue;
-      hints.push_back("[" + other + "] differs from [" + group +
-                      "], the group the plug-in reads, only in letter case: "
-                      "the installer matches names exactly");
+      if (other == group || !pxps::equalIgnoringAsciiCase(other, group))
+        continue;
+      hints.push_back(onlyInLetterCase("[" + other + "]", "[" + group + "]",
+                                       "the group the plug-in reads"));
       if (!given.count(group)) groupsMissed.insert(group);
     }
   }
@@ -111,11 +118,11 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
       const auto group = given.find(parameter.group);
       if (group != given.end()) {
         for (const auto& entry : group->second) {
-          if (!sameIgnoringCase(entry.first, parameter.name)) continue;
-          hints.push_back(parameter.group + "." + entry.first +
-                          " differs from " + parameter.name +
-                          ", which the plug-in reads, only in letter case: "
-                          "the installer matches names exactly");
+          if (!pxps::equalIgnoringAsciiCase(entry.first, parameter.name))
+            continue;
+          hints.push_back(onlyInLetterCase(parameter.group + "." + entry.first,
+                                           parameter.name,
+                                           "which the plug-in reads"));
           explained.insert({parameter.group, entry.first});
           caseSlip = true;
         }
@@ -153,13 +160,12 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
       const auto caseVariant = std::find_if(
           asked.begin(), asked.end(), [&](const AskedParameter& parameter) {
             return parameter.group == group &&
-                   sameIgnoringCase(parameter.name, entry.first);
+                   pxps::equalIgnoringAsciiCase(parameter.name, entry.first);
           });
       if (caseVariant != asked.end()) {
-        hints.push_back(group + "." + entry.first + " differs from " +
-                        caseVariant->name +
-                        ", which the plug-in reads, only in letter case: "
-                        "the installer matches names exactly");
+        hints.push_back(onlyInLetterCase(group + "." + entry.first,
+                                         caseVariant->name,
+                                         "which the plug-in reads"));
         continue;
       }
       hints.push_back(group + "." + entry.first +

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "host/pxhost/code_page.h"
+#include "host/code_page.h"
 #include "host/pxhost/usage_error.h"
 #include "host/windows_path.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/code_page.h"
 #include "host/hosted_plugin.h"
-#include "host/pxhost/code_page.h"
 #include "host/pxhost/dry_run.h"
 #include "host/pxhost/fault_report.h"
 #include "host/pxhost/ini_file.h"

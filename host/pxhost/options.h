@@ -12,7 +12,7 @@
 namespace pxhost {
 
 struct Options {
-  std::string dllPath;                // empty: the project's own DLL
+  std::string dllPath;                // empty: pxPSPlugin.dll beside pxhost
   std::string configPath;             // empty: no configuration file
   std::vector<Parameter> parameters;  // --param, applied after the file
   std::vector<std::pair<std::string, std::string>> variables;

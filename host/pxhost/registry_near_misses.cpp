@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/ascii_text.h"
 #include "base/registry.h"
 #include "candidates/editor_search.h"
-#include "host/pxhost/letter_case.h"
 #include "host/pxhost/report.h"
 
 namespace pxhost {
@@ -35,8 +35,9 @@ std::string missingThere(const std::vector<std::string>& other,
   std::string list;
   for (const std::string& name : other) {
     const bool there = std::any_of(
-        searched.begin(), searched.end(),
-        [&](const std::string& s) { return sameIgnoringCase(s, name); });
+        searched.begin(), searched.end(), [&](const std::string& s) {
+          return pxps::equalIgnoringAsciiCase(s, name);
+        });
     if (!there) list += (list.empty() ? "" : ", ") + quoted(name);
   }
   return list;

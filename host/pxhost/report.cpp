@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "candidates/editor_search.h"
+#include "host/code_page.h"
 #include "host/pe_image.h"
-#include "host/pxhost/code_page.h"
 #include "host/registry_view.h"
 
 namespace pxhost {
@@ -120,7 +121,7 @@ void Report::line(const std::string& text) { writeText(out_, text + "\n"); }
 
 void Report::header(const std::string& dllPath) {
   line("pxhost: dry run of " + dllPath);
-  line(runsOn64BitWindows()
+  line(pxps::windowsHas64BitView()
            ? "on 64-bit Windows: HKLM\\Software has a 32-bit view, the "
              "plug-in's own, and a 64-bit view"
            : "on 32-bit Windows: HKLM has one view, the 32-bit one");

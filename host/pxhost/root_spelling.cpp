@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/pxhost/letter_case.h"
+#include "base/ascii_text.h"
 
 namespace pxhost {
 
@@ -22,7 +22,7 @@ std::string rootSpelledRight(const std::string& key) {
       {"HKCU/", "HKCU\\"},
   };
   for (const Spelling& spelling : kSpellings) {
-    if (startsIgnoringCase(key, spelling.written)) {
+    if (pxps::startsWithIgnoringAsciiCase(key, spelling.written)) {
       return spelling.meant + key.substr(std::strlen(spelling.written));
     }
   }

@@ -1,11 +1,11 @@
 #pragma once
-// pxhost's one rule for text. Inside, every text is in the ANSI code page:
-// the installer hands the plug-in its texts so, and the plug-in's ANSI
-// registry calls answer so. What comes from outside is converted on the way
-// in (an INI file is UTF-8, the command line is taken as the system gives it
-// in UTF-16), and a character the code page has no place for is refused
-// rather than replaced. What pxhost prints is converted once, on the way
-// out, to UTF-8 (UTF-16 to a console window).
+// The host's one rule for text, pxhost's and the tests'. Inside, every text is
+// in the ANSI code page: the installer hands the plug-in its texts so, and the
+// plug-in's ANSI registry calls answer so. What comes from outside is converted
+// on the way in (an INI file is UTF-8, the command line is taken as the system
+// gives it in UTF-16), and a character the code page has no place for is
+// refused rather than replaced. What pxhost prints is converted once, on the
+// way out, to UTF-8 (UTF-16 to a console window).
 
 #include <cstdio>
 #include <string>

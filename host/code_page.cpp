@@ -1,4 +1,4 @@
-#include "host/pxhost/code_page.h"
+#include "host/code_page.h"
 
 #include <io.h>
 #include <windows.h>
