@@ -5,9 +5,9 @@
 #include <windows.h>
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pxps {
 
@@ -24,6 +24,7 @@ inline bool isPredefinedRoot(HKEY key) noexcept {
 class UniqueHkey {
  public:
   UniqueHkey() = default;
+  explicit UniqueHkey(HKEY key) noexcept : key_(key) {}
   ~UniqueHkey() { reset(); }
   UniqueHkey(UniqueHkey&& other) noexcept : key_(other.release()) {}
   UniqueHkey& operator=(UniqueHkey&& other) noexcept {
@@ -63,39 +64,66 @@ class UniqueHkey {
 inline constexpr DWORD kRegistryBufferSize = 512;
 using RegistryBuffer = std::array<char, kRegistryBufferSize>;
 
-// What the registry answered a call: its result code and, for a value, the
-// size it answered (for ERROR_MORE_DATA the size the data needs). Only
-// those who explain a search ask for it.
-struct RegistryAnswer {
-  LONG code = ERROR_SUCCESS;
-  DWORD size = 0;
+// What the registry answered one read, in the manner of an expected value:
+// the value read or, when there is none, the result code that says why;
+// for a value also the size the registry answered (for ERROR_MORE_DATA the
+// size the data needs). A missing key or value is an answer like any other,
+// never a failure.
+template <typename Value>
+class RegistryAnswer {
+ public:
+  // The value, made in place from valueArgs.
+  template <typename... ValueArgs>
+  static RegistryAnswer found(DWORD size, ValueArgs&&... valueArgs) {
+    return RegistryAnswer(ERROR_SUCCESS, size,
+                          std::forward<ValueArgs>(valueArgs)...);
+  }
+  // No value: code says why.
+  static RegistryAnswer none(LONG code, DWORD size = 0) {
+    return RegistryAnswer(code, size);
+  }
+
+  explicit operator bool() const noexcept { return code_ == ERROR_SUCCESS; }
+  const Value& operator*() const& noexcept { return value_; }
+  Value&& operator*() && noexcept { return std::move(value_); }
+  const Value* operator->() const noexcept { return &value_; }
+  LONG code() const noexcept { return code_; }
+  DWORD size() const noexcept { return size_; }
+
+ private:
+  template <typename... ValueArgs>
+  RegistryAnswer(LONG code, DWORD size, ValueArgs&&... valueArgs)
+      : value_(std::forward<ValueArgs>(valueArgs)...),
+        code_(code),
+        size_(size) {}
+
+  Value value_;  // empty when there is none
+  LONG code_;
+  DWORD size_;
 };
 
 // Opens parent\path for reading, in the given view of HKEY_LOCAL_MACHINE (0
-// for the module's own, KEY_WOW64_64KEY for the 64-bit one). An empty
-// handle means the key is absent or may not be read: an expected outcome,
-// never a failure.
-UniqueHkey openKeyForReading(HKEY parent, const char* path, REGSAM view = 0,
-                             RegistryAnswer* answer = nullptr);
+// for the module's own, KEY_WOW64_64KEY for the 64-bit one). No key means
+// it is absent or may not be read: an expected outcome, never a failure.
+RegistryAnswer<UniqueHkey> openKeyForReading(HKEY parent, const char* path,
+                                             REGSAM view = 0);
 
-// The name of the index-th sub-key, or nothing once enumeration ends, for
+// The name of the index-th sub-key, or none once enumeration ends, for
 // whatever reason. The buffer's size is given afresh for every call.
-std::optional<std::string> enumerateSubKeyName(
-    HKEY key, DWORD index, RegistryBuffer& buffer,
-    RegistryAnswer* answer = nullptr);
+RegistryAnswer<std::string> enumerateSubKeyName(HKEY key, DWORD index,
+                                                RegistryBuffer& buffer);
 
 // A value's data taken as text: up to its first NUL, never beyond the bytes
-// the query returned, whatever the value's type. Nothing when the value is
+// the query returned, whatever the value's type. None when the value is
 // absent or its data does not fit in the buffer.
-std::optional<std::string> queryValueText(HKEY key, const char* valueName,
-                                          RegistryBuffer& buffer,
-                                          RegistryAnswer* answer = nullptr);
+RegistryAnswer<std::string> queryValueText(HKEY key, const char* valueName,
+                                           RegistryBuffer& buffer);
 
 // The same text seen in the buffer, valid until the buffer is used again:
 // for a caller that builds a text of its own around it and need not copy
 // it first.
-std::optional<std::string_view> queryValueInBuffer(
-    HKEY key, const char* valueName, RegistryBuffer& buffer,
-    RegistryAnswer* answer = nullptr);
+RegistryAnswer<std::string_view> queryValueInBuffer(HKEY key,
+                                                    const char* valueName,
+                                                    RegistryBuffer& buffer);
 
 }  // namespace pxps

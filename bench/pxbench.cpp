@@ -99,7 +99,7 @@ void fillTree(pxtest::RegistryTree& tree, int n, int m) {
 void floorEnumeration(HKEY root, const char* path,
                       bool (*counts)(const char* name), const char* subPath,
                       const char* value) {
-  const pxps::UniqueHkey parent = pxps::openKeyForReading(root, path);
+  const pxps::UniqueHkey parent = *pxps::openKeyForReading(root, path);
   if (!parent) return;
   char name[pxtest::kModuleBufferSize];
   BYTE data[pxtest::kModuleBufferSize];
@@ -112,7 +112,8 @@ void floorEnumeration(HKEY root, const char* path,
     if (!counts(name)) continue;
     char keyPath[600];
     std::snprintf(keyPath, sizeof keyPath, "%s%s", name, subPath);
-    const pxps::UniqueHkey key = pxps::openKeyForReading(parent.get(), keyPath);
+    const pxps::UniqueHkey key =
+        *pxps::openKeyForReading(parent.get(), keyPath);
     if (!key) continue;
     DWORD dataSize = sizeof data;
     RegQueryValueExA(key.get(), value, nullptr, nullptr, data, &dataSize);
@@ -131,7 +132,7 @@ void floorRun() {
       },
       "\\ImageProcessingFilter", "Directory1");
   if (const pxps::UniqueHkey key =
-          pxps::openKeyForReading(HKEY_CURRENT_USER, kPreviousKey)) {
+          *pxps::openKeyForReading(HKEY_CURRENT_USER, kPreviousKey)) {
     BYTE data[pxtest::kModuleBufferSize];
     DWORD dataSize = sizeof data;
     RegQueryValueExA(key.get(), kPreviousValue, nullptr, nullptr, data,
@@ -189,7 +190,7 @@ void fillTodaysTree(pxtest::RegistryTree& tree, int n, int m) {
 template <class Counts, class Visit>
 void floorWalk(HKEY root, const char* path, REGSAM view, Counts counts,
                Visit visit) {
-  const pxps::UniqueHkey parent = pxps::openKeyForReading(root, path, view);
+  const pxps::UniqueHkey parent = *pxps::openKeyForReading(root, path, view);
   if (!parent) return;
   char name[pxtest::kModuleBufferSize];
   for (DWORD index = 0;; ++index) {
@@ -204,7 +205,7 @@ void floorWalk(HKEY root, const char* path, REGSAM view, Counts counts,
 
 // Opens parent\path and reads its value: the least a form can cost.
 bool floorRead(HKEY parent, const char* path, REGSAM view, const char* value) {
-  const pxps::UniqueHkey key = pxps::openKeyForReading(parent, path, view);
+  const pxps::UniqueHkey key = *pxps::openKeyForReading(parent, path, view);
   if (!key) return false;
   BYTE data[pxtest::kModuleBufferSize];
   DWORD dataSize = sizeof data;

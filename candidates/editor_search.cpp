@@ -1,6 +1,7 @@
 #include "candidates/editor_search.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "base/failure_guard.h"
@@ -17,7 +18,6 @@ constexpr std::size_t kJascVersionOffset = kJascPrefixLength + 1;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Judged before a version key is handled, so that it allocates nothing.
 bool isVersionName(VersionNaming naming, const std::string& name) {
   switch (naming) {
     case VersionNaming::kNumber:
@@ -66,7 +66,8 @@ void appendDecimal(std::string& text, unsigned number) {
 }
 
 // One registration searched once: its key, its version keys one by one and
-// each layout's forms below them.
+// each layout's forms below them. Each read's answer is told to the
+// observer, if any, as one look at the place the walk is.
 class RegistrationWalk {
  public:
   RegistrationWalk(const EditorRegistration& registration,
@@ -83,33 +84,21 @@ class RegistrationWalk {
                   : 0) {}
 
   void run() {
-    RegistryAnswer answer;
-    const UniqueHkey parent = openKeyForReading(
+    const auto parent = openKeyForReading(
         registration_.root == RegistryRoot::kMachine ? HKEY_LOCAL_MACHINE
                                                      : HKEY_CURRENT_USER,
-        registration_.key, view_, observing(observer_) ? &answer : nullptr);
-    if (observing(observer_)) report(keyLook(LookAt::kRegistrationKey, answer));
+        registration_.key, view_);
+    tell(observer_, registrationLook(LookAt::kRegistrationKey, parent.code()));
     if (!parent) return;
-    parent_ = parent.get();
+    parent_ = parent->get();
     RegistryBuffer buffer;
     buffer_ = &buffer;
     const bool sections = !search_.classic() || registration_.classicSection;
     for (DWORD index = 0;; ++index) {
-      const auto name = enumerateSubKeyName(
-          parent_, index, buffer, observing(observer_) ? &answer : nullptr);
+      const auto name = enumerateSubKeyName(parent_, index, buffer);
       if (!name) {
-        if (observing(observer_))
-          report(keyLook(LookAt::kVersionKeysEnd, answer));
-        break;
-      }
-      if (!isVersionName(registration_.naming, *name)) {
-        if (observing(observer_)) {
-          Look look = keyLook(LookAt::kVersionKey, answer);
-          look.outcome = LookOutcome::kNotAVersionName;
-          look.versionKey = *name;
-          report(look);
-        }
-        continue;
+        tell(observer_, registrationLook(LookAt::kVersionKeysEnd, name.code()));
+        return;
       }
       if (sections) {
         runGuarded(registration_.sectionCaption,
@@ -121,16 +110,53 @@ class RegistrationWalk {
   }
 
  private:
-  Look keyLook(LookAt at, const RegistryAnswer& answer) const {
-    Look look{at, answer.code == ERROR_SUCCESS ? LookOutcome::kFound
-                                               : LookOutcome::kKeyAbsent};
+  // A form of one of the version key's layouts, and a numbered form's
+  // number (-1 for the others).
+  struct Folder {
+    const EditorLayout& layout;
+    const FolderForm& form;
+    int number;
+  };
+
+  Look registrationLook(LookAt at, LONG code) const {
+    Look look{at, keyOutcome(code)};
     look.registration = &registration_;
     look.view = view_;
-    look.code = answer.code;
+    look.code = code;
     return look;
   }
 
-  void report(const Look& look) const { observer_->looked(look); }
+  Look versionLook(LONG code) const {
+    Look look = registrationLook(LookAt::kVersionKey, code);
+    look.versionKey = *name_;
+    look.version = version_;
+    return look;
+  }
+
+  Look folderLook(LookAt at, LONG code, const Folder& folder) const {
+    Look look = versionLook(code);
+    look.at = at;
+    look.layout = &folder.layout;
+    look.form = &folder.form;
+    look.folderNumber = folder.number;
+    return look;
+  }
+
+  // Why a version key is not read: a name that names no version (judged
+  // first, as it allocates nothing), or a version that came in no 64-bit
+  // build when a 64-bit plug-in is asked for.
+  std::optional<LookOutcome> reasonToPassOver(const std::string& name) {
+    if (!isVersionName(registration_.naming, name)) {
+      return LookOutcome::kNotAVersionName;
+    }
+    version_ = versionOf(registration_.naming, name);
+    if (registration_.root == RegistryRoot::kUser &&
+        search_.architecture == PluginArchitecture::kX64 &&
+        !(version_ >= registration_.first64BitVersion)) {
+      return LookOutcome::kNo64BitBuild;
+    }
+    return std::nullopt;
+  }
 
   // The version key itself, opened once for the forms that read it, when
   // the first of them is read.
@@ -141,15 +167,11 @@ class RegistrationWalk {
 
   void readVersionKey(const std::string& name) {
     name_ = &name;
-    version_ = versionOf(registration_.naming, name);
-    if (registration_.root == RegistryRoot::kUser &&
-        search_.architecture == PluginArchitecture::kX64 &&
-        !(version_ >= registration_.first64BitVersion)) {
-      if (observing(observer_)) {
-        Look look = versionLook(LookAt::kVersionKey, {});
-        look.outcome = LookOutcome::kNo64BitBuild;
-        report(look);
-      }
+    version_ = 0.0f;
+    if (const auto reason = reasonToPassOver(name)) {
+      Look look = versionLook(ERROR_SUCCESS);
+      look.outcome = *reason;
+      tell(observer_, look);
       return;
     }
     VersionKey versionKey;
@@ -158,115 +180,83 @@ class RegistrationWalk {
       const std::uint8_t forms =
           search_.classic() ? layout.classicForms : layout.formCount;
       for (std::uint8_t f = 0; f < forms; ++f) {
-        const FolderForm& form = layout.forms[f];
-        if (form.numbered) {
-          readNumberedFolders(layout, form);
-        } else if (readFolder(versionKey, layout, form)) {
+        const Folder folder{layout, layout.forms[f], -1};
+        if (folder.form.numbered) {
+          readNumberedFolders(folder);
+        } else if (readFolder(versionKey, folder)) {
           break;
         }
       }
     }
   }
 
-  Look versionLook(LookAt at, const RegistryAnswer& answer) const {
-    Look look = keyLook(at, answer);
-    look.versionKey = *name_;
-    look.version = version_;
-    return look;
-  }
-
   HKEY open(VersionKey& versionKey) {
     if (!versionKey.tried) {
       versionKey.tried = true;
-      RegistryAnswer answer;
-      versionKey.key =
-          openKeyForReading(parent_, name_->c_str(), view_,
-                            observing(observer_) ? &answer : nullptr);
-      if (observing(observer_))
-        report(versionLook(LookAt::kVersionKey, answer));
+      auto opened = openKeyForReading(parent_, name_->c_str(), view_);
+      tell(observer_, versionLook(opened.code()));
+      versionKey.key = *std::move(opened);
     }
     return versionKey.key.get();
   }
 
   // Reads one form; tells whether it gave a candidate.
-  bool readFolder(VersionKey& versionKey, const EditorLayout& layout,
-                  const FolderForm& form) {
-    if (*form.subKey == '\0') {
+  bool readFolder(VersionKey& versionKey, const Folder& folder) {
+    if (*folder.form.subKey == '\0') {
       const HKEY key = open(versionKey);
-      return key && readFolderValue(key, layout, form, -1);
+      return key && readFolderValue(key, folder);
     }
-    const std::string path = joinedPath(*name_, form.subKey);
-    return readFolderKey(path, layout, form, -1) == kFolder;
+    const std::string path = joinedPath(*name_, folder.form.subKey);
+    return readFolderKey(path, folder) == kFolder;
   }
 
   // One path for every number, its digits replaced in place: room for the
   // longest number is made once, so no number allocates.
-  void readNumberedFolders(const EditorLayout& layout, const FolderForm& form) {
+  void readNumberedFolders(const Folder& numbered) {
     std::string path;
-    path.reserve(name_->size() + std::strlen(form.subKey) + 2 +
+    path.reserve(name_->size() + std::strlen(numbered.form.subKey) + 2 +
                  kMaxDecimalDigits);
     path += *name_;
     path += '\\';
-    path += form.subKey;
+    path += numbered.form.subKey;
     path += '\\';
     const std::size_t numberAt = path.size();
     for (int number = 0;; ++number) {
       path.resize(numberAt);
       appendDecimal(path, number);
-      if (readFolderKey(path, layout, form, number) == kKeyMissing) return;
+      const Folder folder{numbered.layout, numbered.form, number};
+      if (readFolderKey(path, folder) == kKeyMissing) return;
     }
   }
 
   enum FolderKeyRead { kKeyMissing, kNoFolder, kFolder };
 
-  FolderKeyRead readFolderKey(const std::string& path,
-                              const EditorLayout& layout,
-                              const FolderForm& form, int number) {
-    RegistryAnswer answer;
-    const UniqueHkey key = openKeyForReading(
-        parent_, path.c_str(), view_, observing(observer_) ? &answer : nullptr);
-    if (observing(observer_)) {
-      Look look = versionLook(LookAt::kFolderKey, answer);
-      look.layout = &layout;
-      look.form = &form;
-      look.folderNumber = number;
-      report(look);
-    }
+  FolderKeyRead readFolderKey(const std::string& path, const Folder& folder) {
+    const auto key = openKeyForReading(parent_, path.c_str(), view_);
+    tell(observer_, folderLook(LookAt::kFolderKey, key.code(), folder));
     if (!key) return kKeyMissing;
-    return readFolderValue(key.get(), layout, form, number) ? kFolder
-                                                            : kNoFolder;
+    return readFolderValue(key->get(), folder) ? kFolder : kNoFolder;
   }
 
-  bool readFolderValue(HKEY key, const EditorLayout& layout,
-                       const FolderForm& form, int number) {
-    RegistryAnswer answer;
+  bool readFolderValue(HKEY key, const Folder& folder) {
     const auto recorded =
-        queryValueInBuffer(key, form.valueName, *buffer_,
-                           observing(observer_) ? &answer : nullptr);
+        queryValueInBuffer(key, folder.form.valueName, *buffer_);
     // An empty folder would leave the product's folder alone, which the
     // installer puts at the root of the current drive.
     const bool found = recorded && !recorded->empty();
     if (found) {
-      candidates_.push_back(makeCandidate(
-          candidateName_, version_, productFolderIn(*recorded, form.appended)));
+      candidates_.push_back(
+          makeCandidate(candidateName_, version_,
+                        productFolderIn(*recorded, folder.form.appended)));
     }
-    if (observing(observer_)) {
-      Look look = versionLook(LookAt::kFolderValue, answer);
-      look.layout = &layout;
-      look.form = &form;
-      look.folderNumber = number;
-      look.valueName = form.valueName;
-      if (recorded) look.text = *recorded;
-      if (found) {
-        look.candidate = &candidates_.back();
-      } else if (recorded) {
-        look.outcome = LookOutcome::kEmptyFolder;
-      } else {
-        look.outcome = unreadValueOutcome(answer);
-      }
-      look.size = answer.size;
-      report(look);
-    }
+    Look look = folderLook(LookAt::kFolderValue, recorded.code(), folder);
+    look.outcome = recorded && !found ? LookOutcome::kEmptyFolder
+                                      : valueOutcome(recorded.code());
+    look.valueName = folder.form.valueName;
+    look.text = *recorded;
+    look.size = recorded.size();
+    if (found) look.candidate = &candidates_.back();
+    tell(observer_, look);
     return found;
   }
 
@@ -341,12 +331,10 @@ void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
     const bool asked = search.classic() ? readByClassicSearch(registration)
                                         : search.asksFor(registration.family);
     if (!asked || noEditorCanLoad) {
-      if (observing(observer)) {
-        Look look{LookAt::kFamily, asked ? LookOutcome::kNo64BitWindows
-                                         : LookOutcome::kFamilyNotAskedFor};
-        look.registration = &registration;
-        observer->looked(look);
-      }
+      Look look{LookAt::kFamily, asked ? LookOutcome::kNo64BitWindows
+                                       : LookOutcome::kFamilyNotAskedFor};
+      look.registration = &registration;
+      tell(observer, look);
       continue;
     }
     appendAll(searchRegistration(registration, search, observer), candidates);

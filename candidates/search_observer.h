@@ -48,11 +48,15 @@ enum class LookOutcome : std::uint8_t {
   kNoRootPrefix,       // the earlier installation's key starts with no root
 };
 
-// Why a value the registry did not hand over gave no text: data larger than
-// the buffer, or no readable value at all.
-inline LookOutcome unreadValueOutcome(const RegistryAnswer& answer) {
-  return answer.code == ERROR_MORE_DATA ? LookOutcome::kValueTooLong
-                                        : LookOutcome::kValueAbsent;
+// A read's answer as a look's outcome: a key opened or absent; a value
+// read, larger than the buffer, or not readable at all.
+inline LookOutcome keyOutcome(LONG code) {
+  return code == ERROR_SUCCESS ? LookOutcome::kFound : LookOutcome::kKeyAbsent;
+}
+inline LookOutcome valueOutcome(LONG code) {
+  if (code == ERROR_SUCCESS) return LookOutcome::kFound;
+  return code == ERROR_MORE_DATA ? LookOutcome::kValueTooLong
+                                 : LookOutcome::kValueAbsent;
 }
 
 // One look. The pieces name the place; a reader joins them into a path:
@@ -63,8 +67,10 @@ struct Look {
   LookOutcome outcome;
   const EditorRegistration* registration = nullptr;
   REGSAM view = 0;  // KEY_WOW64_64KEY when the 64-bit view was read
-  std::string_view versionKey{};  // from kVersionKey on
-  float version = 0.0f;           // from kFolderKey on
+  // Of the version key a look is at or below; the version once its name
+  // was read as one.
+  std::string_view versionKey{};
+  float version = 0.0f;
   const EditorLayout* layout = nullptr;
   const FolderForm* form = nullptr;
   int folderNumber = -1;  // a numbered form's number
@@ -84,10 +90,10 @@ class SearchObserver {
   virtual void looked(const Look& look) = 0;
 };
 
-// Whether there is someone to tell; always false in the shipped module, so
-// that the telling is dropped from it whole.
-inline bool observing(const SearchObserver* observer) {
-  return PXPS_OBSERVABLE && observer;
+// The one way a look reaches an observer. The shipped module has none, and
+// the telling is dropped from it whole, with the looks built only for it.
+inline void tell(SearchObserver* observer, const Look& look) {
+  if (PXPS_OBSERVABLE && observer) observer->looked(look);
 }
 
 }  // namespace pxps

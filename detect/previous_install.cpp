@@ -27,39 +27,28 @@ void appendPreviousInstall(const std::string& keyText,
   look.valueName = valueName;
   const HKEY root = rootNamedBy(keyText);
   if (!root) {
-    if (observing(observer)) observer->looked(look);
+    tell(observer, look);
     return;
   }
   RegistryBuffer buffer{};  // zero-filled
   // A bare prefix leaves an empty sub-key: the value is read under the root.
   const std::string subKey = keyText.substr(kRootPrefixLength);
-  RegistryAnswer answer;
-  const UniqueHkey key =
-      openKeyForReading(root, subKey.c_str(), /*view=*/0,
-                        observing(observer) ? &answer : nullptr);
-  if (observing(observer)) {
-    look.outcome = key ? LookOutcome::kFound : LookOutcome::kKeyAbsent;
-    look.code = answer.code;
-    observer->looked(look);
-  }
+  const auto key = openKeyForReading(root, subKey.c_str());
+  look.outcome = keyOutcome(key.code());
+  look.code = key.code();
+  tell(observer, look);
   if (!key) return;
-  const auto directory =
-      queryValueText(key.get(), valueName.c_str(), buffer,
-                     observing(observer) ? &answer : nullptr);
+  const auto directory = queryValueText(key->get(), valueName.c_str(), buffer);
   if (directory) {
     candidates.push_back(makeCandidate(kPreviousInstallName, 0.0f, *directory));
   }
-  if (observing(observer)) {
-    look.at = LookAt::kPreviousInstallValue;
-    look.outcome = directory ? LookOutcome::kFound : unreadValueOutcome(answer);
-    look.code = answer.code;
-    look.size = answer.size;
-    if (directory) {
-      look.text = *directory;
-      look.candidate = &candidates.back();
-    }
-    observer->looked(look);
-  }
+  look.at = LookAt::kPreviousInstallValue;
+  look.outcome = valueOutcome(directory.code());
+  look.code = directory.code();
+  look.size = directory.size();
+  look.text = *directory;
+  if (directory) look.candidate = &candidates.back();
+  tell(observer, look);
 }
 
 }  // namespace pxps

@@ -113,7 +113,7 @@ std::string enumerationIndex(const char* keyPath, const std::string& name) {
   const HKEY root =
       path.compare(0, 4, "HKLM") == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   const pxps::UniqueHkey key =
-      pxps::openKeyForReading(root, path.substr(5).c_str());
+      *pxps::openKeyForReading(root, path.substr(5).c_str());
   if (!key) return "(no key)";
   char found[256];
   std::string index = "(not found)";

@@ -18,7 +18,7 @@ struct Place {
 std::vector<std::string> versionKeysAt(const Place& place, const char* key) {
   std::vector<std::string> names;
   const pxps::UniqueHkey parent =
-      pxps::openKeyForReading(place.root, key, place.view);
+      *pxps::openKeyForReading(place.root, key, place.view);
   if (!parent) return names;
   pxps::RegistryBuffer buffer;
   for (DWORD index = 0;; ++index) {
