@@ -1,17 +1,26 @@
 #include "base/call_off.h"
 
+#include <atomic>
+
 namespace pxps {
+namespace {
 
-CallOffScope* CallOffScope::innermost_ = nullptr;
+// Events come one at a time, but GetPluginInfo's guard may read the number
+// on any thread meanwhile.
+std::atomic<std::uint32_t> currentConnection{0};
 
-bool CallOffScope::callOffWorkUsing(const void* connection) noexcept {
-  bool used = false;
-  for (CallOffScope* scope = innermost_; scope; scope = scope->outer_) {
-    if (scope->connection_ != connection) continue;
-    scope->calledOff_ = true;
-    used = true;
-  }
-  return used;
+}  // namespace
+
+void changeCurrentConnection() noexcept {
+  currentConnection.fetch_add(1, std::memory_order_relaxed);
+}
+
+CallOffWatch::CallOffWatch() noexcept
+    : connection_(currentConnection.load(std::memory_order_relaxed)) {}
+
+void CallOffWatch::raiseIfCalledOff() const {
+  if (currentConnection.load(std::memory_order_relaxed) != connection_)
+    throw WorkCalledOff{};
 }
 
 }  // namespace pxps

@@ -1,44 +1,43 @@
 #pragma once
 // Every box the module shows is modal with no owner window, so the host's
-// own window stays live while the box's message loop runs: the host can
-// deliver its next events there, on this thread, before the box returns. An
-// event that ends or replaces the host connection that work in progress
-// uses calls that work off. After its box such work makes no further host
-// call and shows no further box: it unwinds, releasing everything, to the
-// entry routine that began it, which returns normally. One thread, no locks.
+// own window stays live while the box's message loop runs, and the host's
+// message function may do what it likes before it answers: the host can
+// deliver its next events from inside a box or a host call, on this thread,
+// before it returns. An event that ends or replaces the host connection
+// calls off the work in progress. After the box or host call in which that
+// happened, such work makes no further host call and shows no further box:
+// it unwinds, releasing everything, to the entry routine that began it,
+// which returns normally.
+//
+// The module keeps only which connection is current, as a number that the
+// start and end events change; work sees that it was called off by
+// comparing that number before and after each box and host call. Nothing of
+// a call is kept outside its own frame, so a host that leaves the module's
+// frames without unwinding them (a structured exception, longjmp) leaves
+// nothing behind to go stale, and calls on other threads share nothing
+// with it but that number.
+
+#include <cstdint>
 
 namespace pxps {
 
-// Raised by a guard to leave work that was called off; no guard reports it,
-// only the entry routine that began the work stops it.
+// Raised to leave work that was called off; no guard reports it, only the
+// entry routine that began the work stops it.
 struct WorkCalledOff {};
 
-// The work of one call into the module, with the host connection it uses
-// (null for work that uses none). Scopes nest as the host's calls nest
-// inside boxes.
-class CallOffScope {
- public:
-  explicit CallOffScope(const void* connection) noexcept
-      : connection_(connection), outer_(innermost_) {
-    innermost_ = this;
-  }
-  ~CallOffScope() { innermost_ = outer_; }
-  CallOffScope(const CallOffScope&) = delete;
-  CallOffScope& operator=(const CallOffScope&) = delete;
+// Makes another connection current: the start event's, once its proxy is
+// made, and the end event's (none).
+void changeCurrentConnection() noexcept;
 
-  // Calls off all work in progress that uses connection; whether there was
-  // any, which the connection must then outlive.
-  static bool callOffWorkUsing(const void* connection) noexcept;
-  // Whether the innermost work in progress was called off.
-  static bool innermostCalledOff() noexcept {
-    return innermost_ && innermost_->calledOff_;
-  }
+// Taken just before a box or host call, asked right after it.
+class CallOffWatch {
+ public:
+  CallOffWatch() noexcept;
+  // Raises WorkCalledOff if another connection became current meanwhile.
+  void raiseIfCalledOff() const;
 
  private:
-  const void* connection_;
-  bool calledOff_ = false;
-  CallOffScope* outer_;
-  static CallOffScope* innermost_;
+  std::uint32_t connection_;
 };
 
 }  // namespace pxps

@@ -11,6 +11,7 @@ void showFailureBox(const char* text, const char* caption) noexcept {
 }
 
 void reportCurrentFailure(const char* caption, const char* unknownText) {
+  const CallOffWatch watch;
   try {
     throw;
   } catch (const WorkCalledOff&) {
@@ -23,7 +24,7 @@ void reportCurrentFailure(const char* caption, const char* unknownText) {
     showFailureBox(unknownText, caption);
   }
   // The box's message loop may have let the host call this work off.
-  if (CallOffScope::innermostCalledOff()) throw WorkCalledOff{};
+  watch.raiseIfCalledOff();
 }
 
 void prepareThreadForFailures() noexcept {

@@ -29,8 +29,8 @@ void reportCurrentFailure(const char* caption, const char* unknownText);
 
 // Runs body; a raised plain text, a standard exception or anything else ends
 // it in one box under caption, and the call returns normally, unless the
-// work it is part of was called off (from inside that box or one further
-// in): then it raises WorkCalledOff, for the work's entry routine to stop.
+// work it is part of was called off inside that box: then it raises
+// WorkCalledOff, for the work's entry routine to stop.
 template <class Body>
 void runGuarded(const char* caption, Body&& body,
                 const char* unknownText = kUnknownExceptionText) {
@@ -43,13 +43,11 @@ void runGuarded(const char* caption, Body&& body,
 }
 
 // The guard of an entry routine: body is the work of one call from the
-// host, using connection (or null), guarded as runGuarded does. Work called
-// off from inside one of its boxes ends there without a further word.
-// Nothing ever leaves it.
+// host, guarded as runGuarded does. Work called off ends there without a
+// further word. Nothing ever leaves it.
 template <class Body>
-void runEntryGuarded(const char* caption, const void* connection, Body&& body,
+void runEntryGuarded(const char* caption, Body&& body,
                      const char* unknownText = kUnknownExceptionText) noexcept {
-  const CallOffScope scope(connection);
   try {
     runGuarded(caption, body, unknownText);
   } catch (const WorkCalledOff&) {

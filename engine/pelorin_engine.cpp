@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/call_off.h"
 #include "engine/host_buffer.h"
 
 namespace pxps {
@@ -10,10 +11,15 @@ PelorinEngine::PelorinEngine(const HostRecord* record) {
   std::memcpy(&record_, record, sizeof record_);
 }
 
+// The host may end or replace the connection before it answers: the work
+// is then called off, whatever the answer.
 std::uint32_t PelorinEngine::callHost(const char* message, void* data,
                                       void* extra) const {
-  return record_.hostCallback(record_.hostContext, message, data, extra,
-                              /*one=*/1);
+  const CallOffWatch watch;
+  const std::uint32_t answer = record_.hostCallback(
+      record_.hostContext, message, data, extra, /*one=*/1);
+  watch.raiseIfCalledOff();
+  return answer;
 }
 
 std::string PelorinEngine::readText(const char* message, void* data) const {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "plugin/events_handler.h"
 #include "plugin/thread_locals.h"
 
 namespace __gnu_cxx {
@@ -21,6 +22,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason,
       break;
     case DLL_PROCESS_DETACH:
       if (!reserved) {
+        pxps::releaseCurrentProxy();
         pxps::releaseAllThreadLocals();
         __gnu_cxx::__freeres();
       }

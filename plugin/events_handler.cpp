@@ -1,3 +1,5 @@
+#include "plugin/events_handler.h"
+
 #include <memory>
 
 #include "base/failure_guard.h"
@@ -8,35 +10,37 @@ namespace pxps {
 namespace {
 
 // The current host proxy: set by the start event, cleared by the end event.
-// Null when no start event is in force. Only the events here read it; a run
-// is handed the one current when it begins.
+// Null when no start event is in force. Only the events here read it.
 PelorinEngine* engineProxy = nullptr;
 
-// A proxy that is no longer current goes once no run uses it. One that the
-// host ended or replaced from inside a box of a run still in progress stays
-// until the last such run returns, so that none is left with a dangling
-// one; those runs are called off.
-void retire(PelorinEngine* proxy) {
-  if (proxy && !CallOffScope::callOffWorkUsing(proxy)) delete proxy;
-}
-
-// The new proxy is made first: should that fail, the earlier one stays.
+// A record without a message function makes no proxy, as a missing record
+// does: the proxy could only call address 0. The new proxy is made before
+// the earlier one goes: should that fail, the earlier one stays current.
 void startEngine(const void* hostRecord) {
-  if (!hostRecord) return;  // the host always sends one; without it, no proxy
-  auto fresh = std::make_unique<PelorinEngine>(
-      static_cast<const HostRecord*>(hostRecord));
-  PelorinEngine* const earlier = engineProxy;
+  const auto* record = static_cast<const HostRecord*>(hostRecord);
+  if (!record || !record->hostCallback) return;
+  auto fresh = std::make_unique<PelorinEngine>(record);
+  delete engineProxy;
   engineProxy = fresh.release();
-  retire(earlier);
+  changeCurrentConnection();
 }
 
-void endEngine() {
-  PelorinEngine* const ended = engineProxy;
-  engineProxy = nullptr;
-  retire(ended);
+// A run works through its own copy of the proxy current when it begins, so
+// an end or a start from inside one of its boxes or host calls may free
+// the proxy at once: the run is called off and touches its copy no more.
+void runDetection() {
+  if (!engineProxy) return DetectInstallDir(nullptr);
+  PelorinEngine connection = *engineProxy;
+  DetectInstallDir(&connection);
 }
 
 }  // namespace
+
+void releaseCurrentProxy() noexcept {
+  delete engineProxy;
+  engineProxy = nullptr;
+}
+
 }  // namespace pxps
 
 extern "C" std::uint32_t WINAPI EventsHandler(std::uint32_t event,
@@ -44,23 +48,21 @@ extern "C" std::uint32_t WINAPI EventsHandler(std::uint32_t event,
                                               void* hostRecord,
                                               std::uint32_t /*unused2*/) {
   using namespace pxps;
-  // A run uses the proxy current when it begins, to its end.
-  PelorinEngine* const used = event == kRunEvent ? engineProxy : nullptr;
-  runEntryGuarded("C++ Exception: EventsHandler", used, [=] {
+  runEntryGuarded("C++ Exception: EventsHandler", [event, hostRecord] {
     switch (event) {
       case kStartEvent:
         startEngine(hostRecord);
         break;
       case kEndEvent:
-        endEngine();
+        releaseCurrentProxy();
+        changeCurrentConnection();
         break;
       case kRunEvent:
-        DetectInstallDir(used);
+        runDetection();
         break;
       default:
         break;
     }
   });
-  if (used != engineProxy) retire(used);
   return 0;
 }

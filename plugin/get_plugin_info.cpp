@@ -34,7 +34,7 @@ void copyText(char (&field)[Width], const char (&text)[Length]) {
 extern "C" void WINAPI GetPluginInfo(pxps::PluginInfo* info) {
   using namespace pxps;
   runEntryGuarded(
-      "C++ Exception: GetPluginInfo", /*connection=*/nullptr,
+      "C++ Exception: GetPluginInfo",
       [info] {
         if (info->hostVersion < kMinimumHostVersion) return;
         info->reservedWord = 0;
