@@ -1,10 +1,12 @@
 #pragma once
-// Letter case in texts the plug-in compares itself: ASCII only, whatever
-// locale or code page the host runs under.
+// Digits and letter case in texts the plug-in reads itself: ASCII only,
+// whatever locale or code page the host runs under.
 
 #include <string_view>
 
 namespace pxps {
+
+inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline char asciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -9,6 +9,7 @@
 // counts; every layout of a version key is read, and each numbered folder
 // is a candidate of its own.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pxps {
@@ -18,7 +19,6 @@ enum class EditorFamily : std::uint8_t {
   kPhotoshopElements,
   kPaintShopPro,
 };
-inline constexpr int kEditorFamilyCount = 3;
 
 // The candidate name each family's folders are given.
 const char* candidateNameOf(EditorFamily family);
@@ -150,9 +150,18 @@ inline constexpr EditorRegistration kEditorRegistrations[] = {
      "C++ Exception: Corel Section", true, kCorelXLayouts, 1},
 };
 
+// The row that reads the given layouts. Found at compile time: a search
+// that runs past the table's end is no constant, and the build fails.
+constexpr const EditorRegistration& registrationReading(
+    const EditorLayout* layouts) {
+  std::size_t row = 0;
+  while (kEditorRegistrations[row].layouts != layouts) ++row;
+  return kEditorRegistrations[row];
+}
+
 inline constexpr const EditorRegistration& kPhotoshopRegistration =
-    kEditorRegistrations[0];
+    registrationReading(kPhotoshopLayouts);
 inline constexpr const EditorRegistration& kJascRegistration =
-    kEditorRegistrations[2];
+    registrationReading(kJascLayouts);
 
 }  // namespace pxps

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/ascii_text.h"
 #include "base/failure_guard.h"
 #include "base/registry.h"
 #include "candidates/plugin_folder.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr std::size_t kJascPrefixLength = sizeof kPaintShopProName - 1;
 constexpr std::size_t kJascVersionOffset = kJascPrefixLength + 1;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool isVersionName(VersionNaming naming, const std::string& name) {
   switch (naming) {
     case VersionNaming::kNumber:
@@ -27,7 +26,7 @@ bool isVersionName(VersionNaming naming, const std::string& name) {
              name.compare(0, kJascPrefixLength, kPaintShopProName) == 0;
     case VersionNaming::kCorelX:
       return name.size() >= 2 && (name[0] == 'X' || name[0] == 'x') &&
-             isDigit(name[1]);
+             isAsciiDigit(name[1]);
   }
   return false;
 }

@@ -12,6 +12,11 @@ namespace pxps {
 
 enum class PluginArchitecture : std::uint8_t { kX86, kX64 };
 
+// A family's bit in EditorSearch::families.
+inline constexpr std::uint8_t familyBit(EditorFamily family) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(family));
+}
+
 // What to search for. Without an editor list (`families` 0) the search is
 // the plug-in's first one: Photoshop's PluginPath value and Paint Shop
 // Pro's filter folder, nothing else.
@@ -21,7 +26,7 @@ struct EditorSearch {
 
   bool classic() const { return families == 0; }
   bool asksFor(EditorFamily family) const {
-    return families & (1u << static_cast<unsigned>(family));
+    return families & familyBit(family);
   }
 };
 

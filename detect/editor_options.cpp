@@ -38,7 +38,7 @@ std::optional<std::uint8_t> familiesNamedBy(const std::string& list) {
     bool known = false;
     for (const FamilySpelling& spelling : kFamilySpellings) {
       if (equalIgnoringAsciiCase(item, spelling.name)) {
-        families |= 1u << static_cast<unsigned>(spelling.family);
+        families |= familyBit(spelling.family);
         known = true;
       }
     }

@@ -18,7 +18,6 @@ class HostBuffer {
   static HostBuffer fromText(const std::string& text);
 
   char* data() noexcept { return bytes_.get(); }
-  std::size_t size() const noexcept { return size_; }
 
   // The content up to its first NUL, never beyond the buffer.
   std::string text() const;

@@ -10,6 +10,7 @@
 
 namespace pxps {
 
+// All virtual, no subclass: the convention for the system's two objects.
 class PelorinEngine {
  public:
   // Copies the host's record at once; later changes by the host do not

@@ -25,7 +25,6 @@ class ImportRedirect {
   ImportRedirect& operator=(const ImportRedirect&) = delete;
 
   bool active() const { return slot_ != nullptr; }
-  void* original() const { return original_; }
 
   template <class Function>
   Function originalAs() const {

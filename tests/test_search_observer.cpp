@@ -80,9 +80,8 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 pxps::CandidateList observedSearch(pxps::SearchObserver* observer) {
   pxps::EditorSearch search;
-  search.families =
-      1u << static_cast<unsigned>(pxps::EditorFamily::kPhotoshop) |
-      1u << static_cast<unsigned>(pxps::EditorFamily::kPaintShopPro);
+  search.families = pxps::familyBit(pxps::EditorFamily::kPhotoshop) |
+                    pxps::familyBit(pxps::EditorFamily::kPaintShopPro);
   pxps::CandidateList candidates;
   pxps::appendEditorFolders(search, candidates, observer);
   pxps::appendPreviousInstall("HKCU\\Software\\PxTest", "InstallDir",
