@@ -19,6 +19,10 @@ struct CapturedBox {
   std::string caption;
   HWND owner = nullptr;
   UINT type = 0;
+  // Shown for real but failed (no desktop to show it on, say): the error
+  // MessageBoxA left.
+  bool notShown = false;
+  DWORD notShownError = 0;
 };
 
 // Redirects a module's MessageBoxA for as long as it lives. Boxes are

@@ -10,6 +10,7 @@
 
 #include "tests/fixtures/pxhost_process.h"
 #include "tests/support/pxhost_on_samples.h"
+#include "version_numbers.h"
 
 namespace {
 
@@ -206,6 +207,35 @@ TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {
   for (const char* status : {"Exit status: 0", "; 1 ", "; 2 ", "; 3 "}) {
     EXPECT_NE(run.out.find(status), std::string::npos) << status;
   }
+  // The spellings of other tools give the same text.
+  for (const char* alias : {"-h", "/?"}) {
+    const ProcessResult other = runPxhost({alias});
+    EXPECT_EQ(other.exitCode, 0u) << alias;
+    EXPECT_EQ(other.out, run.out) << alias;
+  }
+  const ProcessResult version = runPxhost({"--version"});
+  EXPECT_EQ(version.exitCode, 0u);
+  EXPECT_EQ(version.out, "pxhost " PXPS_VERSION_TEXT "\n");
+}
+
+// A box the plug-in shows is printed; shown for real where no desktop can
+// show it, the report says so rather than passing it for one the user saw.
+TEST_F(PxhostOnSamples, ABoxThatCannotBeShownForRealIsSaidToBeSo) {
+  const HWND window =
+      CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10,
+                      nullptr, nullptr, nullptr, nullptr);
+  if (window) {
+    DestroyWindow(window);
+    GTEST_SKIP() << "a desktop to show boxes on: a real box would wait";
+  }
+  importSample("nothing-installed.reg");
+  const ProcessResult run = runPxhost(
+      withSampleConfig({"--show-boxes", "--param", "Config.DefaultPath="}));
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_NE(run.out.find("\n       --show-boxes could not show it "
+                         "(MessageBoxA failed: Windows error "),
+            std::string::npos)
+      << run.out;
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
       {{"stray"},
        "unexpected argument 'stray' (options start with --; see pxhost "
        "--help)"},
+      {{"my.INI"},
+       "unexpected argument 'my.INI' (did you mean --config my.INI?)"},
       {{"--runs"}, "option --runs needs a value"},
       {{"--runs", "two"},
        "--runs 'two': expected a number from 0 to 1000 (or 0x0 to 0x3E8)"},
@@ -135,6 +137,14 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
       {{"--var", "=x"}, "--var '=x': expected Name=Value"},
       {{"--config", kConfig, "--config", kConfig},
        "option --config given twice"},
+      {{"--dll", noDll, "--dll=" + noDll}, "option --dll given twice"},
+      {{"--runs", "1", "--runs", "2"}, "option --runs given twice"},
+      {{"--host-version", "0x10000", "--host-version=0x10000"},
+       "option --host-version given twice"},
+      // A sound DLL and nothing to hand it.
+      {{"--runs", "1"},
+       "no configuration given: give --config FILE.ini with a [Config] "
+       "section, or --param Config.Name=Value (see pxhost --help)"},
       {{"--config", missing}, missing + ": configuration file does not exist"},
       {{"--config", scratchDir()},
        scratchDir() + ": is a directory, not a configuration file"},
@@ -290,6 +300,15 @@ TEST(PxhostUsage, ADllBesidePxhostIsTheDefault) {
   EXPECT_EQ(run.err,
             "pxhost: error: " + windowsPathFor(dir + "/pxPSPlugin.dll") +
                 ": has no export named GetPluginInfo\n");
+
+  // Alone, it says what to do.
+  ASSERT_TRUE(DeleteFileA(dll.c_str()));
+  const ProcessResult alone = runProcess(exe, {});
+  EXPECT_EQ(alone.exitCode, 2u);
+  EXPECT_EQ(alone.err,
+            "pxhost: error: " + windowsPathFor(dir + "/pxPSPlugin.dll") +
+                ": does not exist (put pxPSPlugin.dll beside pxhost.exe or "
+                "give --dll)\n");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "host/pxhost/report.h"
 #include "host/pxhost/usage_error.h"
 #include "host/reference_host.h"
+#include "version_numbers.h"
 
 namespace {
 
@@ -38,6 +39,14 @@ std::string defaultDllPath() {
 }
 
 int hostAndRun(const pxhost::Options& options) {
+  const std::string dll =
+      options.dllPath.empty() ? defaultDllPath() : options.dllPath;
+  if (options.dllPath.empty() &&
+      GetFileAttributesA(dll.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    throw pxhost::UsageError(dll +
+                             ": does not exist (put pxPSPlugin.dll beside "
+                             "pxhost.exe or give --dll)");
+  }
   pxhost::ReferenceHost host;
   if (!options.configPath.empty()) {
     for (const auto& p : pxhost::readIniFile(options.configPath)) {
@@ -50,8 +59,6 @@ int hostAndRun(const pxhost::Options& options) {
   for (const auto& [name, value] : options.variables) {
     host.setVariable(name, value);
   }
-  const std::string dll =
-      options.dllPath.empty() ? defaultDllPath() : options.dllPath;
   const auto loaded = [&] {
     const pxhost::RoutineInProgress routine("GetPluginInfo");
     return std::make_unique<pxhost::HostedPlugin>(
@@ -59,6 +66,13 @@ int hostAndRun(const pxhost::Options& options) {
         pxhost::HostedPlugin::Options{options.hostVersion, options.showBoxes});
   };
   const std::unique_ptr<pxhost::HostedPlugin> plugin = loaded();
+  // Checked once the DLL is known to be sound: without a configuration the
+  // plug-in could only show the box that asks for one.
+  if (options.configPath.empty() && options.parameters.empty()) {
+    throw pxhost::UsageError(
+        "no configuration given: give --config FILE.ini with a [Config] "
+        "section, or --param Config.Name=Value (see pxhost --help)");
+  }
   pxhost::Report report(stdout);
   report.header(dll);
   return pxhost::dryRun(*plugin, host, {options.runs, options.trace}, report);
@@ -108,6 +122,10 @@ int main() {
     const pxhost::Options options = parsedCommandLine();
     if (options.help) {
       pxhost::writeText(stdout, pxhost::usageText());
+      return 0;
+    }
+    if (options.version) {
+      pxhost::writeText(stdout, "pxhost " PXPS_VERSION_TEXT "\n");
       return 0;
     }
     return hostAndRun(options);

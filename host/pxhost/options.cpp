@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
+#include "base/ascii_text.h"
 #include "host/pxhost/usage_error.h"
 
 namespace pxhost {
@@ -37,7 +39,8 @@ constexpr char kUsage[] =
     "                          (default 0x10000)\n"
     "  --show-boxes            show the plug-in's message boxes for real\n"
     "  --trace                 list every registry call the plug-in made\n"
-    "  --help                  this text\n"
+    "  --help, -h, /?          this text\n"
+    "  --version               pxhost's version\n"
     "\n"
     "Exit status: 0 InstallPath written as decided and no box shown; 1 a box\n"
     "shown, InstallPath not written or not the decision; 2 bad usage or a DLL\n"
@@ -95,19 +98,27 @@ const char* usageText() { return kUsage; }
 
 Options parseCommandLine(int argc, const char* const* argv) {
   Options options;
-  bool configSeen = false;
-  bool dllSeen = false;
+  // The options that take one value: a second one would silently win.
+  std::set<std::string> singleValuedSeen;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     std::string value;
     bool hasInlineValue = false;
-    if (option.rfind("--", 0) == 0) {
+    if (option == "-h" || option == "/?") {
+      option = "--help";
+    } else if (option.rfind("--", 0) == 0) {
       const std::size_t equals = option.find('=');
       if (equals != std::string::npos) {
         value = option.substr(equals + 1);
         option.resize(equals);
         hasInlineValue = true;
       }
+    } else if (option.size() > 4 &&
+               pxps::equalIgnoringAsciiCase(
+                   std::string_view(option).substr(option.size() - 4),
+                   ".ini")) {
+      throw UsageError("unexpected argument " + quotedArgument(option) +
+                       " (did you mean --config " + option + "?)");
     } else {
       throw UsageError("unexpected argument " + quotedArgument(option) +
                        " (options start with --; see pxhost --help)");
@@ -126,24 +137,27 @@ Options parseCommandLine(int argc, const char* const* argv) {
       }
       return value;
     };
-    const auto once = [&](bool& seen) {
-      if (seen) throw UsageError("option " + option + " given twice");
-      seen = true;
+    const auto once = [&] {
+      if (!singleValuedSeen.insert(option).second) {
+        throw UsageError("option " + option + " given twice");
+      }
     };
 
     if (option == "--help") {
       flag(options.help);
+    } else if (option == "--version") {
+      flag(options.version);
     } else if (option == "--show-boxes") {
       flag(options.showBoxes);
     } else if (option == "--trace") {
       flag(options.trace);
     } else if (option == "--dll") {
-      once(dllSeen);
+      once();
       options.dllPath = takeValue();
       if (options.dllPath.empty())
         throw UsageError("option --dll needs a path");
     } else if (option == "--config") {
-      once(configSeen);
+      once();
       options.configPath = takeValue();
       if (options.configPath.empty()) {
         throw UsageError("option --config needs a path");
@@ -153,8 +167,10 @@ Options parseCommandLine(int argc, const char* const* argv) {
     } else if (option == "--var") {
       options.variables.push_back(nameAndValue("--var", takeValue()));
     } else if (option == "--runs") {
+      once();
       options.runs = numberFrom(option, takeValue(), kMostRuns);
     } else if (option == "--host-version") {
+      once();
       options.hostVersion = numberFrom(option, takeValue());
     } else {
       throw UsageError("unknown option " + quotedArgument(option) +

@@ -21,6 +21,7 @@ struct Options {
   bool showBoxes = false;
   bool trace = false;
   bool help = false;
+  bool version = false;
 };
 
 // Throws UsageError naming the offending argument.

@@ -198,6 +198,12 @@ void Report::boxes(const std::vector<CapturedBox>& boxes) {
          ", type " + hex(box.type) +
          (box.owner ? ", an owner window" : ", no owner window"));
     line("       text " + quoted(box.text));
+    if (box.notShown) {
+      line(
+          "       --show-boxes could not show it (MessageBoxA failed: "
+          "Windows error " +
+          std::to_string(box.notShownError) + ")");
+    }
   }
 }
 
