@@ -12,23 +12,17 @@
 #include <random>
 
 #include "tests/fixtures/event_cycle.h"
+#include "tests/fixtures/number_from_environment.h"
 #include "tests/fixtures/plugin_session.h"
 #include "tests/fixtures/preference_oracle.h"
 
 namespace {
 
-std::uint32_t numberFromEnvironment(const char* name, std::uint32_t fallback) {
-  const char* text = std::getenv(name);
-  return text && *text
-             ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0))
-             : fallback;
-}
-
 TEST(GeneratedRegistries, InstallPathAgreesWithTheOracle) {
-  const std::uint32_t seed = numberFromEnvironment(
+  const std::uint32_t seed = pxtest::numberFromEnvironment(
       "PXPS_GENERATOR_SEED", std::random_device{}() ^ GetTickCount());
   const std::uint32_t cases =
-      numberFromEnvironment("PXPS_GENERATOR_CASES", 300);
+      pxtest::numberFromEnvironment("PXPS_GENERATOR_CASES", 300);
   std::printf(
       "registry generator: seed %u, %u cases (PXPS_GENERATOR_SEED=%u "
       "replays them)\n",
