@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <exception>
+#include <new>
+
+#include "plugin/thread_locals.h"
 
 namespace pxps {
 
@@ -27,11 +30,16 @@ void reportCurrentFailure(const char* caption, const char* unknownText) {
   watch.raiseIfCalledOff();
 }
 
-void prepareThreadForFailures() noexcept {
+bool prepareThreadForFailures(const char* caption) noexcept {
+  if (!makeThisThreadsLocals()) {
+    showFailureBox(std::bad_alloc().what(), caption);
+    return false;
+  }
   // Asking for the count is enough to make the thread's state; the answer
   // is kept so that the call, declared free of side effects, is made.
   volatile int uncaught = std::uncaught_exceptions();
   static_cast<void>(uncaught);
+  return true;
 }
 
 }  // namespace pxps

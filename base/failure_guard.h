@@ -15,11 +15,14 @@ inline constexpr const char kUnknownExceptionText[] = "Unknown exception type";
 // so it still works once memory has run out.
 void showFailureBox(const char* text, const char* caption) noexcept;
 
-// The runtime makes a thread's exception state on the thread's first raise
-// and ends the process if memory has run out by then, which is when raises
-// happen. Making it as the thread first enters the module, while memory is
-// still there, keeps every later failure reportable. Cheap once made.
-void prepareThreadForFailures() noexcept;
+// The runtime keeps a thread's exception state in its thread-local objects
+// and, without them, ends the process at the thread's first raise, which is
+// when memory has run out. Making them as the thread first enters the
+// module, before anything else, keeps every later failure reportable; cheap
+// once made. Should memory already be gone, nothing can be raised on the
+// thread: the out-of-memory box is shown under caption at once and the
+// answer is false, for the routine to do nothing.
+bool prepareThreadForFailures(const char* caption) noexcept;
 
 // The three handlers, tried in order on the exception being handled (call
 // it only from a handler): a plain text, a standard exception, anything
@@ -34,7 +37,7 @@ void reportCurrentFailure(const char* caption, const char* unknownText);
 template <class Body>
 void runGuarded(const char* caption, Body&& body,
                 const char* unknownText = kUnknownExceptionText) {
-  prepareThreadForFailures();
+  if (!prepareThreadForFailures(caption)) return;
   try {
     body();
   } catch (...) {

@@ -24,23 +24,34 @@ static_assert(offsetof(ObjectControl, index) == 2 * sizeof(void*));
 static_assert(offsetof(ObjectControl, initialBytes) == 3 * sizeof(void*));
 static_assert(sizeof(ObjectControl) == 4 * sizeof(void*));
 
-// One thread's objects, by index less one, on the list of every thread
-// that used any, so that the unload finds those still running.
+// Room for every thread-local object of the module in each thread's block:
+// the runtime's exception state (two words) and what the module may add.
+// An object that does not fit ends the process at its first use, which
+// every test would show at once.
+constexpr std::size_t kObjectBytes = 64;
+constexpr std::uintptr_t kMostObjects = 32;  // one bit each in `initialised`
+constexpr std::size_t kMostAlignment = 8;    // what malloc guarantees
+
+// One thread's objects, on the list of every thread that entered the
+// module, so that the unload finds those still running.
 struct ThreadObjects {
   ThreadObjects* next;
   ThreadObjects* previous;
-  std::uintptr_t capacity;
-  void* objects[1];  // capacity entries; null until that object is used
+  std::uint32_t initialised;  // bit n - 1: object n holds its initial bytes
+  alignas(kMostAlignment) unsigned char objects[kObjectBytes];
 };
 
 constexpr DWORD kNoSlot = TLS_OUT_OF_INDEXES;
 std::atomic<DWORD> slot{kNoSlot};
 
-// Guards the list and the index count. Held for a few instructions or one
-// allocation, at a thread's first use of an object and at its end.
+// Guards the list and the objects' places. Held for a few instructions, at
+// an object's first use in the process and at a thread's first entry and
+// its end.
 std::atomic_flag busy = ATOMIC_FLAG_INIT;
 ThreadObjects* everyThread = nullptr;
 std::uintptr_t indicesAssigned = 0;
+std::size_t bytesAssigned = 0;
+std::size_t placeOf[kMostObjects];  // by index less one, into `objects`
 
 class ListLock {
  public:
@@ -52,30 +63,41 @@ class ListLock {
   ListLock& operator=(const ListLock&) = delete;
 };
 
-// The runtime's version ends the process when it can have no slot or no
-// memory for an object; there is nothing else to hand back either.
+// An object the block has no room for, or one used on a thread that has no
+// block; there is nothing to hand back to the compiled code.
 [[noreturn]] void outOfResources() { std::abort(); }
 
-DWORD theSlot() {
-  DWORD current = slot.load(std::memory_order_acquire);
-  if (current != kNoSlot) return current;
-  const DWORD made = TlsAlloc();
-  if (made == kNoSlot) outOfResources();
-  if (slot.compare_exchange_strong(current, made)) return made;
-  TlsFree(made);  // another thread made one first
-  return current;
-}
-
+// Each object has one place in every thread's block, given at its first use
+// in the process; its index is published after its place.
 std::uintptr_t indexOf(ObjectControl& control) {
   std::uintptr_t index = control.index.load(std::memory_order_acquire);
   if (index != 0) return index;
   const ListLock lock;
   index = control.index.load(std::memory_order_relaxed);
   if (index == 0) {
+    const std::size_t align = control.align ? control.align : 1;
+    const std::size_t place = (bytesAssigned + align - 1) & ~(align - 1);
+    if (indicesAssigned == kMostObjects || align > kMostAlignment ||
+        control.size > kObjectBytes || place > kObjectBytes - control.size) {
+      outOfResources();
+    }
+    placeOf[indicesAssigned] = place;
+    bytesAssigned = place + control.size;
     index = ++indicesAssigned;
     control.index.store(index, std::memory_order_release);
   }
   return index;
+}
+
+// The slot, taken on first use; kNoSlot when the process has none left.
+DWORD theSlot() {
+  DWORD current = slot.load(std::memory_order_acquire);
+  if (current != kNoSlot) return current;
+  const DWORD made = TlsAlloc();
+  if (made == kNoSlot) return kNoSlot;
+  if (slot.compare_exchange_strong(current, made)) return made;
+  TlsFree(made);  // another thread made one first
+  return current;
 }
 
 // TlsGetValue clears the thread's last error, which the code that raised
@@ -87,96 +109,71 @@ ThreadObjects* thisThreadsObjects(DWORD slot) {
   return static_cast<ThreadObjects*>(objects);
 }
 
-std::size_t bytesFor(std::uintptr_t capacity) {
-  return offsetof(ThreadObjects, objects) + capacity * sizeof(void*);
+ThreadObjects* newThreadObjects(DWORD slot) {
+  auto* made = static_cast<ThreadObjects*>(std::malloc(sizeof(ThreadObjects)));
+  if (!made) return nullptr;
+  std::memset(made, 0, sizeof(ThreadObjects));
+  {
+    const ListLock lock;
+    made->next = everyThread;
+    if (everyThread) everyThread->previous = made;
+    everyThread = made;
+  }
+  TlsSetValue(slot, made);
+  return made;
 }
 
-// Makes room in the thread's table for every index assigned so far. The
-// table may move: its neighbours on the list are pointed at it afresh.
-ThreadObjects* withRoomForAll(ThreadObjects* table, DWORD slot) {
-  const ListLock lock;
-  const std::uintptr_t oldCapacity = table ? table->capacity : 0;
-  const std::uintptr_t capacity = indicesAssigned;
-  auto* grown =
-      static_cast<ThreadObjects*>(std::realloc(table, bytesFor(capacity)));
-  if (!grown) outOfResources();
-  std::memset(grown->objects + oldCapacity, 0,
-              (capacity - oldCapacity) * sizeof(void*));
-  grown->capacity = capacity;
-  if (!table) {
-    grown->previous = nullptr;
-    grown->next = everyThread;
-    if (everyThread) everyThread->previous = grown;
-    everyThread = grown;
-  } else {
-    if (grown->next) grown->next->previous = grown;
-    (grown->previous ? grown->previous->next : everyThread) = grown;
-  }
-  TlsSetValue(slot, grown);
-  return grown;
-}
-
-// The object at its alignment inside one allocation, whose start is kept
-// in the word before the object.
-void* newObject(const ObjectControl& control) {
-  const std::uintptr_t align =
-      control.align > sizeof(void*) ? control.align : sizeof(void*);
-  void* start = std::malloc(control.size + align - 1 + sizeof(void*));
-  if (!start) outOfResources();
-  const std::uintptr_t first =
-      reinterpret_cast<std::uintptr_t>(start) + sizeof(void*);
-  void** object = reinterpret_cast<void**>((first + align - 1) & ~(align - 1));
-  object[-1] = start;
-  if (control.initialBytes) {
-    std::memcpy(object, control.initialBytes, control.size);
-  } else {
-    std::memset(object, 0, control.size);
-  }
-  return object;
-}
-
-void freeTable(ThreadObjects* table) {
-  for (std::uintptr_t i = 0; i < table->capacity; ++i) {
-    if (table->objects[i])
-      std::free(static_cast<void**>(table->objects[i])[-1]);
-  }
-  std::free(table);
+// Made if need be; null when no slot or no memory could be had.
+ThreadObjects* theThreadsObjects() {
+  const DWORD current = theSlot();
+  if (current == kNoSlot) return nullptr;
+  ThreadObjects* objects = thisThreadsObjects(current);
+  return objects ? objects : newThreadObjects(current);
 }
 
 }  // namespace
 
 extern "C" void* __emutls_get_address(ObjectControl* control) {
   const std::uintptr_t index = indexOf(*control);
-  const DWORD slot = theSlot();
-  ThreadObjects* table = thisThreadsObjects(slot);
-  if (!table || table->capacity < index) table = withRoomForAll(table, slot);
-  void*& object = table->objects[index - 1];
-  if (!object) object = newObject(*control);
+  ThreadObjects* objects = theThreadsObjects();
+  // Every entry routine makes the block before anything else
+  // (base/failure_guard.h), so only memory run out outside them gets here.
+  if (!objects) outOfResources();
+  void* object = objects->objects + placeOf[index - 1];
+  const std::uint32_t bit = std::uint32_t{1} << (index - 1);
+  if (!(objects->initialised & bit)) {
+    if (control->initialBytes) {
+      std::memcpy(object, control->initialBytes, control->size);
+    }
+    objects->initialised |= bit;
+  }
   return object;
 }
 
 namespace pxps {
 
+bool makeThisThreadsLocals() noexcept { return theThreadsObjects() != nullptr; }
+
 void releaseThisThreadsLocals() noexcept {
   const DWORD current = slot.load(std::memory_order_acquire);
   if (current == kNoSlot) return;
-  ThreadObjects* table = thisThreadsObjects(current);
-  if (!table) return;
+  ThreadObjects* objects = thisThreadsObjects(current);
+  if (!objects) return;
   {
     const ListLock lock;
-    if (table->next) table->next->previous = table->previous;
-    (table->previous ? table->previous->next : everyThread) = table->next;
+    if (objects->next) objects->next->previous = objects->previous;
+    (objects->previous ? objects->previous->next : everyThread) = objects->next;
   }
   TlsSetValue(current, nullptr);
-  freeTable(table);
+  std::free(objects);
 }
 
 void releaseAllThreadLocals() noexcept {
   const ListLock lock;
   while (everyThread) {
-    ThreadObjects* table = everyThread;
-    everyThread = table->next;
-    freeTable(table);
+    ThreadObjects* objects = everyThread;
+    everyThread = objects->next;
+    std::free(objects);
   }
   const DWORD current = slot.exchange(kNoSlot);
   if (current != kNoSlot) TlsFree(current);
