@@ -25,6 +25,14 @@ DWORD nextFreeTlsSlot() {
   return slot;
 }
 
+// The handle the system would hand out next. Wine hands out the lowest
+// free handle value, so a handle that each load leaves open shows as a rise.
+ULONG_PTR nextFreeHandle() {
+  const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  CloseHandle(event);
+  return reinterpret_cast<ULONG_PTR>(event);
+}
+
 // Private memory committed in the whole address space.
 std::size_t committedPrivateBytes() {
   std::size_t committed = 0;
@@ -63,13 +71,14 @@ void loadUseAndUnload() {
   EXPECT_TRUE(session.installPath());
 }
 
-TEST(LoadAndUnload, ThreeThousandTimesKeepSlotsAndMemory) {
+TEST(LoadAndUnload, ThreeThousandTimesKeepSlotsHandlesAndMemory) {
   constexpr int kLoads = 3000;
   // Room for the heaps settling; a trace of each load, however small, shows
   // in the count of live blocks.
   constexpr std::size_t kMemoryAllowance = 64 * 1024;
   loadUseAndUnload();
   const DWORD slotBefore = nextFreeTlsSlot();
+  const ULONG_PTR handleBefore = nextFreeHandle();
   const std::size_t bytesBefore = committedPrivateBytes();
   const std::size_t blocksBefore = liveRuntimeHeapBlocks();
   for (int load = 0; load < kLoads && !HasFailure(); ++load) {
@@ -77,12 +86,16 @@ TEST(LoadAndUnload, ThreeThousandTimesKeepSlotsAndMemory) {
     ASSERT_EQ(nextFreeTlsSlot(), slotBefore) << "after load " << load;
   }
   const std::size_t bytesAfter = committedPrivateBytes();
+  const ULONG_PTR handleAfter = nextFreeHandle();
   EXPECT_LE(bytesAfter, bytesBefore + kMemoryAllowance);
   EXPECT_EQ(liveRuntimeHeapBlocks(), blocksBefore);
+  EXPECT_EQ(handleAfter, handleBefore) << "handles left open";
   std::printf(
-      "%d loads: next TLS slot %lu throughout, committed private "
-      "memory %zu KB before and %zu KB after\n",
-      kLoads, slotBefore, bytesBefore / 1024, bytesAfter / 1024);
+      "%d loads: next TLS slot %lu throughout, next handle %#lx before and "
+      "%#lx after, committed private memory %zu KB before and %zu KB after\n",
+      kLoads, slotBefore, static_cast<unsigned long>(handleBefore),
+      static_cast<unsigned long>(handleAfter), bytesBefore / 1024,
+      bytesAfter / 1024);
 }
 
 // A thread's part of the runtime's state is made on its first entry into
