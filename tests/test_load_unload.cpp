@@ -98,6 +98,23 @@ TEST(LoadAndUnload, ThreeThousandTimesKeepSlotsHandlesAndMemory) {
       bytesAfter / 1024);
 }
 
+// An installer that ends without the end event (a crash, a user killing
+// it, a host that never sends one) and unloads the module: the unload frees
+// the proxy the start made.
+TEST(LoadAndUnload, AStartWithoutAnEndLeavesNothingAtTheUnload) {
+  constexpr int kLoads = 1000;
+  const auto loadStartAndUnload = [] {
+    pxtest::PluginSession session;
+    session.plugin.start(session.host);
+  };
+  loadStartAndUnload();
+  const std::size_t bytesBefore = committedPrivateBytes();
+  const std::size_t blocksBefore = liveRuntimeHeapBlocks();
+  for (int load = 0; load < kLoads; ++load) loadStartAndUnload();
+  EXPECT_EQ(liveRuntimeHeapBlocks(), blocksBefore);
+  EXPECT_LE(committedPrivateBytes(), bytesBefore + 64 * 1024);
+}
+
 // A thread's part of the runtime's state is made on its first entry into
 // the module.
 TEST(LoadAndUnload, AThreadThatEndsLeavesNoBlocks) {
