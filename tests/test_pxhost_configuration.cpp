@@ -95,9 +95,12 @@ TEST_F(PxhostOnSamples, IniFilesMayUseCrLfBomCommentsQuotesAndMoreGroups) {
                   "InstallPathLabel=Dir\r\n"
                   "DefaultPath=\" \"\r\n");
   const ProcessResult run = runPxhost({"--config", ini});
-  EXPECT_EQ(run.exitCode, 0u) << run.err;
-  // A quoted blank is a value the plug-in accepts, and the default it gives.
+  // A quoted blank is a value the plug-in accepts, and the default it gives;
+  // no folder the installer could use.
+  EXPECT_EQ(run.exitCode, 1u) << run.err;
   EXPECT_TRUE(hasLine(run.out, "  InstallPath = \" \"")) << run.out;
+  EXPECT_TRUE(hasLine(run.out, "  unusable: InstallPath \" \" is blanks only"))
+      << run.out;
   EXPECT_TRUE(hasLine(
       run.out,
       R"(    2. CM_GETPCPARAM "Config.InstallPathKey", extra buffer, last 1 -> 30, filled "HKLM\Software\Example Filters")"))

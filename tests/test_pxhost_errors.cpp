@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ using pxtest::dllBesidePxhost;
 using pxtest::fileBytes;
 using pxtest::hasLine;
 using pxtest::kConfig;
+using pxtest::kSampleConfig;
 using pxtest::largeScratchFile;
 using pxtest::ProcessResult;
 using pxtest::PxhostOnSamples;
@@ -47,6 +49,119 @@ TEST_F(PxhostOnSamples, ADllThatDisagreesWithTheDecisionFailsTheRun) {
       hasLine(run.out,
               "result: the DLL's InstallPath disagrees with the decision "
               "(exit status 1)"));
+}
+
+// What the plug-in wrote, judged as the installer would use it: each fault
+// in a line of its own, and the run fails.
+TEST_F(PxhostOnSamples, AnAnswerTheInstallerCannotUseFailsTheRun) {
+  importSample("nothing-installed.reg");
+  const std::string product = "Software\\Example Filters\\Sharpen";
+  const auto earlier = [&](const std::string& text) {
+    registry_.setString(HKEY_CURRENT_USER, product, "InstallDir", text);
+  };
+  const auto earlierNumber = [&] {
+    registry_.setValue(HKEY_CURRENT_USER, product, "InstallDir", REG_DWORD,
+                       std::string("\x05\0\0\0", 4));
+  };
+  const std::string longFolder = "C:\\" + std::string(257, 'x');
+  const struct {
+    const char* label;
+    std::function<void()> machine;
+    std::vector<std::string> arguments;
+    std::string fault;  // the one line after "  unusable: "
+  } cases[] = {
+      {"the empty text recorded", [&] { earlier(""); }, kSampleConfig,
+       "InstallPath \"\" is empty"},
+      {"a character the code page lacks", [&] { earlier("C:\\Users\\????"); },
+       kSampleConfig,
+       "InstallPath \"C:\\Users\\????\" holds \"?\", which no Windows path "
+       "may hold (the ANSI registry functions give it for a character the "
+       "ANSI code page lacks)"},
+      {"a number recorded", earlierNumber, kSampleConfig,
+       "InstallPath \"\\x05\" holds \"\\x05\", which no Windows path may hold"},
+      // The earlier installation's text is taken as stored: the installer
+      // expands it.
+      {"blanks after expansion", [&] { earlier("%Where%"); },
+       withSampleConfig({"--var", "Where=  "}),
+       "InstallPath \"  \", as the installer expands it, is blanks only"},
+      {"a colon past the drive", [&] { earlier("C:\\A:B"); }, kSampleConfig,
+       "InstallPath \"C:\\A:B\" holds \":\", which no Windows path may hold"},
+      {"one character too long", [&] { earlier(longFolder); }, kSampleConfig,
+       "InstallPath \"" + longFolder +
+           "\" is 260 characters long, over the 259 a Windows path may have"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.machine();
+    const ProcessResult run = runPxhost(c.arguments);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_NE(run.out.find("\n  unusable: " + c.fault + "\n" +
+                           pxtest::kUnusableResult + "\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("  unusable: "), run.out.rfind("  unusable: "))
+        << run.out;
+  }
+}
+
+// The variables around InstallPath: the product name its editor folders end
+// in, and a list variable that must neither replace a variable nor hold a
+// line the installer cannot use.
+TEST_F(PxhostOnSamples, AProductNameOrListTheInstallerCannotUseFailsTheRun) {
+  importSample("nothing-installed.reg");
+  registry_.addPhotoshop("9.0", "C:\\Adobe\\Plug-Ins");
+  const std::vector<std::string> noProductName = {
+      "--config", pxtest::kConfig, "--var", "ProgramFiles=C:\\Program Files"};
+  const auto without = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = noProductName;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    std::string fault;  // the one line after "  unusable: "
+  } cases[] = {
+      {noProductName,
+       "InstallPath ends in %ProductName%, but no installer variable "
+       "ProductName is given; the installer would make a folder named "
+       "%ProductName% (with pxhost: --var ProductName=...)"},
+      {without({"--var", "productName=Sharpen"}),
+       "InstallPath ends in %ProductName%, but no installer variable "
+       "ProductName is given (productName differs from it only in letter "
+       "case: the installer matches names exactly); the installer would make "
+       "a folder named %ProductName% (with pxhost: --var ProductName=...)"},
+      {withSampleConfig({"--param", "Config.PathListVariable=ProductName"}),
+       "Config.PathListVariable names ProductName: the list replaces the "
+       "product name that every editor folder's %ProductName% expands to"},
+      {withSampleConfig({"--param", "Config.PathListVariable=InstallPath"}),
+       "Config.PathListVariable names InstallPath: the list replaces the "
+       "folder the plug-in chose"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const ProcessResult run = runPxhost(c.arguments);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_NE(run.out.find("\n  unusable: " + c.fault + "\n" +
+                           pxtest::kUnusableResult + "\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("  unusable: "), run.out.rfind("  unusable: "))
+        << run.out;
+  }
+
+  // Each line of the list is a folder the installer may be given: here the
+  // second, below the earlier installation that wins.
+  registry_.addPhotoshop("9.0", "C:\\Ado|be");
+  registry_.setString(HKEY_CURRENT_USER, "Software\\Example Filters\\Sharpen",
+                      "InstallDir", "D:\\Filters");
+  const ProcessResult listed = runPxhost(
+      withSampleConfig({"--param", "Config.PathListVariable=Folders"}));
+  EXPECT_EQ(listed.exitCode, 1u);
+  EXPECT_TRUE(hasLine(listed.out,
+                      "  unusable: line 2 of Folders \"C:\\Ado|be\\Sharpen\", "
+                      "as the installer expands it, holds \"|\", which no "
+                      "Windows path may hold"))
+      << listed.out;
 }
 
 // A header-only PE32+ DLL image, as a 64-bit build of a plug-in starts.

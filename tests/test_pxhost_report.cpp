@@ -367,7 +367,9 @@ TEST_F(PxhostOnSamples, TheDecisionAgreesWithTheDllOnGeneratedRegistries) {
     }
     const ProcessResult run =
         runProcess(pxtest::ansiWindowsPath(PXHOST_EXE), arguments);
-    EXPECT_EQ(run.exitCode, 0u) << run.err;
+    // Generated texts are often no folder an installer could use.
+    EXPECT_TRUE(run.exitCode == 0 || hasLine(run.out, pxtest::kUnusableResult))
+        << run.err << run.out;
     EXPECT_EQ(run.out.find("disagrees"), std::string::npos) << run.out;
     EXPECT_TRUE(
         hasLine(run.out, "  decision (the module's own search, again):"));

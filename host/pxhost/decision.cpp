@@ -322,6 +322,7 @@ Decision decide(ReferenceHost& host) {
         "    the configuration ended the run: nothing is chosen");
     return decision;
   }
+  decision.listVariables = pxps::listVariablesOf(config->options);
   DecisionObserver observer(decision);
   const pxps::CandidateList ordered =
       pxps::orderedCandidates(*config, &observer);

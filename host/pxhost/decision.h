@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "detect/editor_options.h"
 #include "host/reference_host.h"
 
 namespace pxhost {
@@ -21,6 +22,8 @@ struct Decision {
   std::optional<std::string> installPath;
   // Near misses seen on the way, one line each.
   std::vector<std::string> hints;
+  // The variables besides InstallPath the configuration has written.
+  std::vector<pxps::ListVariable> listVariables;
 };
 
 // Asks host for the configuration as the plug-in does (the calls are added

@@ -9,22 +9,24 @@
 #include "host/pxhost/decision.h"
 #include "host/pxhost/fault_report.h"
 #include "host/pxhost/hints.h"
+#include "host/pxhost/usable_answer.h"
 #include "host/registry_hooks.h"
 
 namespace pxhost {
 namespace {
 
-// The last InstallPath the event wrote, if it wrote one.
+// The first InstallPath the event wrote, if it wrote one: the answer. A
+// list variable named InstallPath writes it once more, which the check of
+// what the installer can use tells.
 std::optional<std::string> installPathWritten(
     const std::vector<HostCall>& calls) {
-  std::optional<std::string> written;
   for (const HostCall& call : calls) {
     if (call.message == pxps::kSetVariableMessage &&
         call.dataText == "InstallPath") {
-      written = call.extraText;
+      return call.extraText;
     }
   }
-  return written;
+  return std::nullopt;
 }
 
 std::string writtenText(const std::optional<std::string>& path) {
@@ -55,6 +57,7 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
     registry = std::make_unique<RegistryHooks>(plugin.module());
 
   bool disagreed = false;
+  std::vector<pxps::ListVariable> listVariables;
   // Sends one event with fresh logs and reports what it caused; after a run
   // event, the decision the module's code makes on the same configuration
   // and registry, held against the DLL's. Tells whether it wrote
@@ -84,6 +87,7 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
                       writtenText(decision.installPath)});
       }
       hints.insert(hints.end(), decision.hints.begin(), decision.hints.end());
+      listVariables = decision.listVariables;
     }
     report.hints(hints);
     return written.has_value();
@@ -116,6 +120,18 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
                       ? "no run event sent, InstallPath not written"
                       : "InstallPath not written",
                   1);
+    return 1;
+  }
+  const std::vector<std::string> unusable =
+      unusableAnswers(host, listVariables);
+  if (!unusable.empty()) {
+    for (const std::string& fault : unusable) {
+      report.lines({"  unusable: " + fault});
+    }
+    report.result(
+        "InstallPath written, but the installer could not use what was "
+        "written",
+        1);
     return 1;
   }
   report.result("InstallPath written, no message box", 0);

@@ -16,7 +16,8 @@ struct DryRunSettings {
 };
 
 // The exit status: 0 when every run wrote InstallPath, the decision made
-// again agreed with it and no message box was shown, 1 otherwise.
+// again agreed with it, no message box was shown and the installer could
+// use what was written; 1 otherwise.
 int dryRun(HostedPlugin& plugin, ReferenceHost& host,
            const DryRunSettings& settings, Report& report);
 

@@ -1,0 +1,134 @@
+#include "host/pxhost/usable_answer.h"
+
+#include <cstring>
+#include <optional>
+
+#include "base/ascii_text.h"
+#include "host/pxhost/report.h"
+
+namespace pxhost {
+namespace {
+
+// MAX_PATH less the terminating NUL: the longest path the ANSI file
+// functions an installer calls accept.
+constexpr std::size_t kLongestPath = 259;
+
+constexpr char kSuffix[] = "%ProductName%";
+
+// Why a text is no folder path, or nothing when it may be one.
+std::optional<std::string> pathFault(const std::string& path) {
+  if (path.find_first_not_of(" \t") == std::string::npos) {
+    return path.empty() ? "is empty" : "is blanks only";
+  }
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    // A colon only after a drive letter.
+    const bool badColon = c == ':' && i != 1;
+    if (c >= 0x20 && !std::strchr("<>\"|?*", c) && !badColon) continue;
+    std::string fault = "holds " + quoted(std::string(1, path[i])) +
+                        ", which no Windows path may hold";
+    if (c == '?') {
+      fault +=
+          " (the ANSI registry functions give it for a character the ANSI "
+          "code page lacks)";
+    }
+    return fault;
+  }
+  if (path.size() > kLongestPath) {
+    return "is " + std::to_string(path.size()) + " characters long, over the " +
+           std::to_string(kLongestPath) + " a Windows path may have";
+  }
+  return std::nullopt;
+}
+
+void checkPath(const ReferenceHost& host, const std::string& what,
+               const std::string& written, std::vector<std::string>& faults) {
+  const std::string expanded = host.expand(written);
+  if (const auto fault = pathFault(expanded)) {
+    faults.push_back(
+        what + " " + quoted(expanded) +
+        (expanded == written ? "" : ", as the installer expands it,") + " " +
+        *fault);
+  }
+}
+
+// The lines of a list variable: CR LF between them, none after the last.
+std::vector<std::string> linesOf(const std::string& list) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = list.find("\r\n", start);
+    lines.push_back(list.substr(start, end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 2;
+  }
+}
+
+void checkProductName(const ReferenceHost& host, const std::string& installPath,
+                      std::vector<std::string>& faults) {
+  const std::size_t length = std::strlen(kSuffix);
+  if (installPath.size() < length ||
+      installPath.compare(installPath.size() - length, length, kSuffix) != 0 ||
+      host.variable("ProductName")) {
+    return;
+  }
+  std::string fault =
+      "InstallPath ends in %ProductName%, but no installer variable "
+      "ProductName is given";
+  for (const auto& [name, value] : host.variables()) {
+    if (pxps::equalIgnoringAsciiCase(name, "ProductName")) {
+      fault += " (" + name +
+               " differs from it only in letter case: the installer matches "
+               "names exactly)";
+    }
+  }
+  faults.push_back(fault +
+                   "; the installer would make a folder named "
+                   "%ProductName% (with pxhost: --var "
+                   "ProductName=...)");
+}
+
+}  // namespace
+
+std::vector<std::string> unusableAnswers(
+    const ReferenceHost& host,
+    const std::vector<pxps::ListVariable>& listVariables) {
+  std::vector<std::string> faults;
+  for (std::size_t i = 0; i < listVariables.size(); ++i) {
+    const pxps::ListVariable& list = listVariables[i];
+    const std::string named =
+        "Config." + std::string(list.parameter) + " names " + list.name;
+    if (list.name == "InstallPath") {
+      faults.push_back(named +
+                       ": the list replaces the folder the plug-in "
+                       "chose");
+    } else if (list.name == "ProductName") {
+      faults.push_back(named +
+                       ": the list replaces the product name that every "
+                       "editor folder's %ProductName% expands to");
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (listVariables[j].name != list.name) continue;
+      faults.push_back(named + ", as Config." + listVariables[j].parameter +
+                       " does: one list replaces the other");
+    }
+  }
+
+  // What a list overwrote is no answer of the search's own to judge.
+  const auto installPath = host.variable("InstallPath");
+  if (!installPath || !faults.empty()) return faults;
+  checkPath(host, "InstallPath", *installPath, faults);
+  checkProductName(host, *installPath, faults);
+  for (const pxps::ListVariable& list : listVariables) {
+    const auto written = host.variable(list.name);
+    if (!written) continue;
+    const std::vector<std::string> lines = linesOf(*written);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      checkPath(host, "line " + std::to_string(i + 1) + " of " + list.name,
+                lines[i], faults);
+    }
+  }
+  return faults;
+}
+
+}  // namespace pxhost
