@@ -22,22 +22,20 @@ void appendPreviousInstall(const std::string& keyText,
                            const std::string& valueName,
                            CandidateList& candidates,
                            SearchObserver* observer) {
-  Look look{LookAt::kPreviousInstallKey, LookOutcome::kNoRootPrefix};
+  const HKEY root = rootNamedBy(keyText);
+  // A bare prefix leaves an empty sub-key: the value is read under the root.
+  // A text with neither prefix names no key at all.
+  const auto key =
+      root ? openKeyForReading(root, keyText.substr(kRootPrefixLength).c_str())
+           : RegistryAnswer<UniqueHkey>::none(ERROR_INVALID_NAME);
+  Look look{LookAt::kPreviousInstallKey,
+            root ? keyOutcome(key.code()) : LookOutcome::kNoRootPrefix};
   look.keyText = keyText;
   look.valueName = valueName;
-  const HKEY root = rootNamedBy(keyText);
-  if (!root) {
-    tell(observer, look);
-    return;
-  }
-  RegistryBuffer buffer{};  // zero-filled
-  // A bare prefix leaves an empty sub-key: the value is read under the root.
-  const std::string subKey = keyText.substr(kRootPrefixLength);
-  const auto key = openKeyForReading(root, subKey.c_str());
-  look.outcome = keyOutcome(key.code());
   look.code = key.code();
   tell(observer, look);
   if (!key) return;
+  RegistryBuffer buffer{};  // zero-filled
   const auto directory = queryValueText(key->get(), valueName.c_str(), buffer);
   if (directory) {
     candidates.push_back(makeCandidate(kPreviousInstallName, 0.0f, *directory));
