@@ -1,0 +1,73 @@
+#include "host/machine_replay.h"
+
+#include <cstring>
+
+namespace pxhost {
+
+MachineReplay::MachineReplay(const RegistryMachine& machine, bool windows64,
+                             const std::vector<HMODULE>& modules)
+    : registry_(machine, windows64) {
+  for (const HMODULE module : modules) {
+    const auto redirect = [&](const char* dll, const char* name,
+                              auto* replacement) {
+      redirects_.push_back(std::make_unique<ImportRedirect>(
+          module, dll, name, reinterpret_cast<void*>(replacement)));
+      return redirects_.back().get();
+    };
+    redirect("advapi32.dll", "RegOpenKeyExA", &openKey);
+    redirect("advapi32.dll", "RegEnumKeyExA", &enumKey);
+    redirect("advapi32.dll", "RegQueryValueExA", &queryValue);
+    redirect("advapi32.dll", "RegCloseKey", &closeKey);
+    redirect("kernel32.dll", "IsWow64Process", &isWow64Process);
+    const ImportRedirect* lookup =
+        redirect("kernel32.dll", "GetProcAddress", &getProcAddress);
+    if (lookup->active() && !realGetProcAddress_) {
+      realGetProcAddress_ =
+          lookup->originalAs<FARPROC(WINAPI*)(HMODULE, LPCSTR)>();
+    }
+  }
+}
+
+LONG WINAPI MachineReplay::openKey(HKEY parent, LPCSTR subKey, DWORD,
+                                   REGSAM access, PHKEY result) {
+  return ActiveHooks<MachineReplay>::serving().registry_.openKey(
+      parent, subKey, access, result);
+}
+
+LONG WINAPI MachineReplay::enumKey(HKEY key, DWORD index, LPSTR name,
+                                   LPDWORD nameSize, LPDWORD, LPSTR className,
+                                   LPDWORD classSize, PFILETIME lastWrite) {
+  return ActiveHooks<MachineReplay>::serving().registry_.enumKey(
+      key, index, name, nameSize, className, classSize, lastWrite);
+}
+
+LONG WINAPI MachineReplay::queryValue(HKEY key, LPCSTR valueName, LPDWORD,
+                                      LPDWORD type, LPBYTE data,
+                                      LPDWORD dataSize) {
+  return ActiveHooks<MachineReplay>::serving().registry_.queryValue(
+      key, valueName, type, data, dataSize);
+}
+
+LONG WINAPI MachineReplay::closeKey(HKEY key) {
+  return ActiveHooks<MachineReplay>::serving().registry_.closeKey(key);
+}
+
+BOOL WINAPI MachineReplay::isWow64Process(HANDLE, PBOOL wow64) {
+  if (!wow64) return FALSE;
+  *wow64 = ActiveHooks<MachineReplay>::serving().registry_.windows64();
+  return TRUE;
+}
+
+FARPROC WINAPI MachineReplay::getProcAddress(HMODULE module, LPCSTR name) {
+  MachineReplay& replay = ActiveHooks<MachineReplay>::serving();
+  // A name, not an ordinal, and kernel32's: the platform test.
+  if (HIWORD(reinterpret_cast<ULONG_PTR>(name)) != 0 &&
+      std::strcmp(name, "IsWow64Process") == 0 &&
+      module == GetModuleHandleA("kernel32.dll")) {
+    return reinterpret_cast<FARPROC>(
+        reinterpret_cast<void (*)()>(&isWow64Process));
+  }
+  return replay.realGetProcAddress_(module, name);
+}
+
+}  // namespace pxhost

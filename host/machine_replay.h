@@ -1,0 +1,53 @@
+#pragma once
+// Replays a machine to modules: their imports of the four ANSI registry
+// functions are pointed at a ReplayedRegistry, so that they read the
+// machine a RegistryMachine describes and never the registry they run on;
+// and their test of the platform (IsWow64Process, imported or looked up
+// through GetProcAddress) sees the Windows replayed, 32- or 64-bit.
+// RegistryHooks made afterwards on the same module watch the replayed
+// calls as they watch real ones.
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "host/active_hooks.h"
+#include "host/import_redirect.h"
+#include "host/registry_machine.h"
+#include "host/replayed_registry.h"
+
+namespace pxhost {
+
+class MachineReplay {
+ public:
+  // The modules must stay loaded for as long as this lives.
+  MachineReplay(const RegistryMachine& machine, bool windows64,
+                const std::vector<HMODULE>& modules);
+  MachineReplay(const MachineReplay&) = delete;
+  MachineReplay& operator=(const MachineReplay&) = delete;
+
+  const ReplayedRegistry& registry() const { return registry_; }
+
+ private:
+  static LONG WINAPI openKey(HKEY parent, LPCSTR subKey, DWORD options,
+                             REGSAM access, PHKEY result);
+  static LONG WINAPI enumKey(HKEY key, DWORD index, LPSTR name,
+                             LPDWORD nameSize, LPDWORD reserved,
+                             LPSTR className, LPDWORD classSize,
+                             PFILETIME lastWrite);
+  static LONG WINAPI queryValue(HKEY key, LPCSTR valueName, LPDWORD reserved,
+                                LPDWORD type, LPBYTE data, LPDWORD dataSize);
+  static LONG WINAPI closeKey(HKEY key);
+  static BOOL WINAPI isWow64Process(HANDLE process, PBOOL wow64);
+  static FARPROC WINAPI getProcAddress(HMODULE module, LPCSTR name);
+
+  ActiveHooks<MachineReplay> active_{this};
+  ReplayedRegistry registry_;
+  // The system's own, for every other name looked up.
+  FARPROC(WINAPI* realGetProcAddress_)(HMODULE, LPCSTR) = nullptr;
+  // Last, so the redirections are undone before anything they use goes.
+  std::vector<std::unique_ptr<ImportRedirect>> redirects_;
+};
+
+}  // namespace pxhost

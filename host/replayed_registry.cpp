@@ -1,0 +1,148 @@
+#include "host/replayed_registry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "host/machine_file.h"
+
+namespace pxhost {
+namespace {
+
+constexpr REGSAM kWritingAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY |
+                                  KEY_CREATE_LINK | DELETE | WRITE_DAC |
+                                  WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+bool isText(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// The names of a relative path; doubled and trailing backslashes name
+// nothing, as the registry has it.
+void appendNames(const std::wstring& path, std::vector<std::wstring>& names) {
+  std::wstringstream stream(path);
+  std::wstring name;
+  while (std::getline(stream, name, L'\\')) {
+    if (!name.empty()) names.push_back(name);
+  }
+}
+
+// A value's data as the ANSI query gives it: texts in the code page.
+std::string ansiData(const MachineValue& value) {
+  if (!isText(value.type)) return value.bytes;
+  std::wstring wide(value.bytes.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(wide.data(), value.bytes.data(), wide.size() * sizeof(wchar_t));
+  return ansiFromWide(wide);
+}
+
+}  // namespace
+
+bool ReplayedRegistry::resolve(HKEY handle, const MachineKey*& key,
+                               const OpenKey*& opening) const {
+  opening = nullptr;
+  key = machine_.root(handle);
+  if (key) return true;
+  const auto found = open_.find(handle);
+  if (found == open_.end()) return false;
+  opening = found->second.get();
+  key = opening->key;
+  return true;
+}
+
+LONG ReplayedRegistry::openKey(HKEY parent, LPCSTR subKey, REGSAM access,
+                               PHKEY result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  const MachineKey* parentKey = nullptr;
+  const OpenKey* parentOpening = nullptr;
+  if (!resolve(parent, parentKey, parentOpening)) return ERROR_INVALID_HANDLE;
+  if (access & kWritingAccess) return ERROR_ACCESS_DENIED;
+  const std::wstring path = wideFromAnsi(subKey ? subKey : "");
+  // The empty path under a root is the root itself, the process's own.
+  if (path.empty() && !parentOpening) {
+    *result = parent;
+    return ERROR_SUCCESS;
+  }
+  if (!path.empty() && path[0] == L'\\') return ERROR_BAD_PATHNAME;
+
+  auto opening = std::make_unique<OpenKey>();
+  opening->root = parentOpening ? parentOpening->root : parent;
+  if (parentOpening) opening->path = parentOpening->path;
+  appendNames(path, opening->path);
+  // HKLM itself is read in the process's own view, the 32-bit one.
+  opening->view =
+      viewOpened(parentOpening ? parentOpening->view : RegistryView::k32Bit,
+                 access, windows64_);
+  opening->access =
+      access & (GENERIC_READ | MAXIMUM_ALLOWED) ? access | KEY_READ : access;
+
+  opening->key = machine_.find(
+      *machine_.root(opening->root),
+      heldPath(opening->root, opening->path,
+               opening->view == RegistryView::k32Bit, windows64_));
+  if (!opening->key) return ERROR_FILE_NOT_FOUND;
+  const HKEY handle = reinterpret_cast<HKEY>(opening.get());
+  open_[handle] = std::move(opening);
+  *result = handle;
+  return ERROR_SUCCESS;
+}
+
+LONG ReplayedRegistry::enumKey(HKEY handle, DWORD index, LPSTR name,
+                               LPDWORD nameSize, LPSTR className,
+                               LPDWORD classSize, PFILETIME lastWrite) {
+  const MachineKey* key = nullptr;
+  const OpenKey* opening = nullptr;
+  if (!resolve(handle, key, opening)) return ERROR_INVALID_HANDLE;
+  if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
+  if (opening && !(opening->access & KEY_ENUMERATE_SUB_KEYS)) {
+    return ERROR_ACCESS_DENIED;
+  }
+  const MachineKey* subKey = key->subKeyAt(index);
+  if (!subKey) return ERROR_NO_MORE_ITEMS;
+  const std::string ansi = ansiFromWide(subKey->name);
+  // Room for the NUL too, or nothing is written and the size stays.
+  if (ansi.size() + 1 > *nameSize) return ERROR_MORE_DATA;
+  std::memcpy(name, ansi.c_str(), ansi.size() + 1);
+  *nameSize = static_cast<DWORD>(ansi.size());
+  if (className && classSize && *classSize) *className = '\0';
+  if (classSize) *classSize = 0;
+  if (lastWrite) *lastWrite = FILETIME{};
+  return ERROR_SUCCESS;
+}
+
+LONG ReplayedRegistry::queryValue(HKEY handle, LPCSTR valueName, LPDWORD type,
+                                  LPBYTE data, LPDWORD dataSize) {
+  const MachineKey* key = nullptr;
+  const OpenKey* opening = nullptr;
+  if (!resolve(handle, key, opening)) return ERROR_INVALID_HANDLE;
+  if (data && !dataSize) return ERROR_INVALID_PARAMETER;
+  if (opening && !(opening->access & KEY_QUERY_VALUE)) {
+    return ERROR_ACCESS_DENIED;
+  }
+  const MachineValue* value =
+      key->value(wideFromAnsi(valueName ? valueName : ""));
+  if (!value) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = value->type;
+  const std::string bytes = ansiData(*value);
+  const DWORD size = static_cast<DWORD>(bytes.size());
+  if (data) {
+    if (size > *dataSize) {
+      *dataSize = size;
+      return ERROR_MORE_DATA;
+    }
+    std::memcpy(data, bytes.data(), size);
+    // A text stored without its NUL gets one where there is room.
+    if (isText(value->type) && size < *dataSize &&
+        (bytes.empty() || bytes.back() != '\0')) {
+      data[size] = 0;
+    }
+  }
+  if (dataSize) *dataSize = size;
+  return ERROR_SUCCESS;
+}
+
+LONG ReplayedRegistry::closeKey(HKEY handle) {
+  if (machine_.root(handle)) return ERROR_SUCCESS;
+  return open_.erase(handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+}  // namespace pxhost
