@@ -10,15 +10,19 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/code_page.h"
 #include "host/hosted_plugin.h"
+#include "host/machine_file.h"
+#include "host/machine_replay.h"
 #include "host/pxhost/dry_run.h"
 #include "host/pxhost/fault_report.h"
 #include "host/pxhost/ini_file.h"
+#include "host/pxhost/machine_capture.h"
 #include "host/pxhost/options.h"
 #include "host/pxhost/report.h"
 #include "host/pxhost/usage_error.h"
@@ -59,6 +63,10 @@ int hostAndRun(const pxhost::Options& options) {
   for (const auto& [name, value] : options.variables) {
     host.setVariable(name, value);
   }
+  pxhost::RegistryMachine machine;
+  for (const std::string& path : options.machinePaths) {
+    pxhost::readMachineFile(path, machine);
+  }
   const auto loaded = [&] {
     const pxhost::RoutineInProgress routine("GetPluginInfo");
     return std::make_unique<pxhost::HostedPlugin>(
@@ -73,8 +81,20 @@ int hostAndRun(const pxhost::Options& options) {
         "no configuration given: give --config FILE.ini with a [Config] "
         "section, or --param Config.Name=Value (see pxhost --help)");
   }
+  if (!options.capturePath.empty()) {
+    pxhost::captureMachine(host, options.capturePath);
+  }
+  // The plug-in and pxhost's own reading of the registry (the decision,
+  // the hints, the platform) alike; undone before the DLL is unloaded.
+  std::optional<pxhost::MachineReplay> replay;
+  if (!options.machinePaths.empty()) {
+    replay.emplace(
+        machine, options.windows64,
+        std::vector<HMODULE>{plugin->module(), GetModuleHandleA(nullptr)});
+  }
   pxhost::Report report(stdout);
   report.header(dll);
+  if (replay) report.replayedMachine(options.machinePaths);
   return pxhost::dryRun(*plugin, host, {options.runs, options.trace}, report);
 }
 

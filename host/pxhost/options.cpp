@@ -39,6 +39,12 @@ constexpr char kUsage[] =
     "                          (default 0x10000)\n"
     "  --show-boxes            show the plug-in's message boxes for real\n"
     "  --trace                 list every registry call the plug-in made\n"
+    "  --machine FILE.reg      answer the plug-in's registry calls from this\n"
+    "                          regedit export, never from this machine's\n"
+    "                          registry (may be repeated: later files win)\n"
+    "  --windows 32|64         the Windows a --machine replays (default 64)\n"
+    "  --capture FILE.reg      first write every key the plug-in could read\n"
+    "                          on this machine, for --machine elsewhere\n"
     "  --help, -h, /?          this text\n"
     "  --version               pxhost's version\n"
     "\n"
@@ -172,10 +178,37 @@ Options parseCommandLine(int argc, const char* const* argv) {
     } else if (option == "--host-version") {
       once();
       options.hostVersion = numberFrom(option, takeValue());
+    } else if (option == "--machine" || option == "--capture") {
+      if (option == "--capture") once();
+      const std::string& path = takeValue();
+      if (path.empty()) throw UsageError("option " + option + " needs a path");
+      if (option == "--capture") {
+        options.capturePath = path;
+      } else {
+        options.machinePaths.push_back(path);
+      }
+    } else if (option == "--windows") {
+      once();
+      const std::string& bits = takeValue();
+      if (bits != "32" && bits != "64") {
+        throw UsageError("--windows " + quotedArgument(bits) +
+                         ": expected 32 or 64");
+      }
+      options.windows64 = bits == "64";
     } else {
       throw UsageError("unknown option " + quotedArgument(option) +
                        " (see pxhost --help)");
     }
+  }
+  if (singleValuedSeen.count("--windows") && options.machinePaths.empty()) {
+    throw UsageError(
+        "option --windows needs --machine: without one, the Windows is "
+        "the one pxhost runs on");
+  }
+  if (!options.capturePath.empty() && !options.machinePaths.empty()) {
+    throw UsageError(
+        "options --capture and --machine exclude each other: --capture "
+        "reads this machine's registry, --machine replaces it");
   }
   return options;
 }

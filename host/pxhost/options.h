@@ -22,6 +22,10 @@ struct Options {
   bool trace = false;
   bool help = false;
   bool version = false;
+  // --machine files, in order: the registry is answered from them.
+  std::vector<std::string> machinePaths;
+  bool windows64 = true;    // --windows, the Windows the machine replays
+  std::string capturePath;  // --capture: this machine's registry, written
 };
 
 // Throws UsageError naming the offending argument.

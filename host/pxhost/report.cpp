@@ -127,6 +127,15 @@ void Report::header(const std::string& dllPath) {
            : "on 32-bit Windows: HKLM has one view, the 32-bit one");
 }
 
+void Report::replayedMachine(const std::vector<std::string>& machinePaths) {
+  std::string files;
+  for (const std::string& path : machinePaths) {
+    files += (files.empty() ? "" : ", ") + path;
+  }
+  line("registry: the machine of " + files +
+       ", replayed; this machine's registry is neither read nor written");
+}
+
 void Report::information(const pxps::PluginInfo& info, HMODULE module) {
   line("information record (host version " + hex(info.hostVersion) +
        " accepted):");

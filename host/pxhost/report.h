@@ -25,6 +25,7 @@ class Report {
   explicit Report(std::FILE* out) : out_(out) {}
 
   void header(const std::string& dllPath);
+  void replayedMachine(const std::vector<std::string>& machinePaths);
   void information(const pxps::PluginInfo& info, HMODULE module);
   // One event: what the host was asked, the registry calls (when traced)
   // and the boxes shown while the plug-in handled it.
