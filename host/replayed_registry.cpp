@@ -122,7 +122,12 @@ LONG ReplayedRegistry::queryValue(HKEY handle, LPCSTR valueName, LPDWORD type,
       key->value(wideFromAnsi(valueName ? valueName : ""));
   if (!value) return ERROR_FILE_NOT_FOUND;
   if (type) *type = value->type;
-  const std::string bytes = ansiData(*value);
+  std::string bytes = ansiData(*value);
+  // A text stored without its NUL is read into a buffer with one, which
+  // the size counts; the size asked for without a buffer does not.
+  if (data && isText(value->type) && (bytes.empty() || bytes.back() != '\0')) {
+    bytes += '\0';
+  }
   const DWORD size = static_cast<DWORD>(bytes.size());
   if (data) {
     if (size > *dataSize) {
@@ -130,11 +135,6 @@ LONG ReplayedRegistry::queryValue(HKEY handle, LPCSTR valueName, LPDWORD type,
       return ERROR_MORE_DATA;
     }
     std::memcpy(data, bytes.data(), size);
-    // A text stored without its NUL gets one where there is room.
-    if (isText(value->type) && size < *dataSize &&
-        (bytes.empty() || bytes.back() != '\0')) {
-      data[size] = 0;
-    }
   }
   if (dataSize) *dataSize = size;
   return ERROR_SUCCESS;
