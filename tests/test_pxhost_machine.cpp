@@ -1,0 +1,195 @@
+// pxhost on a machine replayed from a regedit export: every sample, and a
+// capture of each sample imported, gives the run an import into the
+// registry gives, on the Windows kind the tests run on (this program's
+// PxhostMachine tests run on the 32-bit Windows too).
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "host/registry_view.h"
+#include "tests/fixtures/build_path.h"
+#include "tests/fixtures/pxhost_process.h"
+#include "tests/fixtures/regedit_import.h"
+#include "tests/support/pxhost_on_samples.h"
+
+namespace {
+
+using pxtest::hasLine;
+using pxtest::ProcessResult;
+using pxtest::runPxhost;
+using pxtest::withSampleConfig;
+
+class PxhostMachine : public pxtest::PxhostOnSamples {
+ protected:
+  PxhostMachine() {
+    // A 32-bit Windows takes the samples' WOW6432Node keys as they are
+    // named.
+    registry_.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\Adobe");
+    registry_.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\JASC");
+  }
+
+  static std::string samplePath(const std::string& name) {
+    return pxtest::ansiWindowsPath(pxtest::kSamples + "/registry/" + name);
+  }
+
+  void import(const std::string& windowsPath) {
+    ASSERT_EQ(pxtest::importRegFile(windowsPath), 0u) << windowsPath;
+  }
+
+  // pxhost on a replay of machinePath, as this Windows kind.
+  static ProcessResult replayed(std::vector<std::string> arguments,
+                                const std::string& machinePath) {
+    arguments.insert(arguments.end(), {"--machine", machinePath});
+    if (!pxhost::runsOn64BitWindows()) {
+      arguments.insert(arguments.end(), {"--windows", "32"});
+    }
+    return runPxhost(withSampleConfig(arguments));
+  }
+};
+
+std::vector<std::string> sampleNames() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(
+      pxtest::ansiWindowsPath(pxtest::kSamples + "/registry/*.reg").c_str(),
+      &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// The configurations each machine is run with: the first release's
+// search, and today's editors for a 32-bit and a 64-bit plug-in with the
+// list variable.
+const std::vector<std::vector<std::string>> kRuns = {
+    {"--trace"},
+    {"--trace", "--param",
+     "Config.Editors=Photoshop, Photoshop Elements, Paint Shop Pro", "--param",
+     "Config.PathListVariable=EditorFolders"},
+    {"--trace", "--param",
+     "Config.Editors=Photoshop, Photoshop Elements, Paint Shop Pro", "--param",
+     "Config.PluginArchitecture=x64", "--param",
+     "Config.PathListVariable=EditorFolders"},
+};
+
+const char kReplayLine[] = "registry: the machine of ";
+
+// The report without the line that names the machine replayed.
+std::string withoutReplayLine(const std::string& out) {
+  const std::size_t at = out.find(kReplayLine);
+  if (at == std::string::npos) return out;
+  return out.substr(0, at) + out.substr(out.find('\n', at) + 1);
+}
+
+void expectSameRun(const ProcessResult& replay, const ProcessResult& real) {
+  EXPECT_EQ(replay.exitCode, real.exitCode);
+  EXPECT_EQ(replay.err, real.err);
+  EXPECT_NE(replay.out.find(kReplayLine), std::string::npos);
+  EXPECT_EQ(withoutReplayLine(replay.out), real.out);
+}
+
+// The trace too: every registry call the DLL made is answered alike, and
+// so is every look of the decision and every hint.
+TEST_F(PxhostMachine, EachSampleRunsAsThroughAnImport) {
+  const std::vector<std::string> samples = sampleNames();
+  ASSERT_GE(samples.size(), 6u);
+  for (const std::string& sample : samples) {
+    SCOPED_TRACE(sample);
+    import(samplePath(sample));
+    for (const auto& run : kRuns) {
+      SCOPED_TRACE(run.size());
+      expectSameRun(replayed(run, samplePath(sample)),
+                    runPxhost(withSampleConfig(run)));
+    }
+  }
+}
+
+TEST_F(PxhostMachine, ACaptureOfEachImportedSampleReplaysAsTheImport) {
+  const std::string capture =
+      pxtest::ansiWindowsPath(pxtest::scratchDir() + "/captured-machine.reg");
+  for (const std::string& sample : sampleNames()) {
+    SCOPED_TRACE(sample);
+    import(samplePath(sample));
+    const ProcessResult real = runPxhost(withSampleConfig({}));
+    // The run after the capture is the run on this machine.
+    const ProcessResult captured =
+        runPxhost(withSampleConfig({"--capture", capture}));
+    EXPECT_EQ(captured.exitCode, real.exitCode);
+    EXPECT_EQ(captured.out, real.out);
+    for (const auto& run : kRuns) {
+      SCOPED_TRACE(run.size());
+      expectSameRun(replayed(run, capture), runPxhost(withSampleConfig(run)));
+    }
+  }
+}
+
+TEST_F(PxhostMachine, TheRegistryPxhostRunsOnIsNotRead) {
+  import(samplePath("photoshop-and-psp.reg"));
+  const ProcessResult run = replayed({}, samplePath("nothing-installed.reg"));
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(hasLine(
+      run.out, R"(  InstallPath = "C:\Program Files\Example Filters\Sharpen")"))
+      << run.out;
+  // Later files override earlier ones: the removals of the second take
+  // away the editors of the first.
+  const ProcessResult both = runPxhost(
+      withSampleConfig({"--machine", samplePath("two-photoshops.reg"),
+                        "--machine", samplePath("nothing-installed.reg")}));
+  EXPECT_TRUE(
+      hasLine(both.out,
+              R"(  InstallPath = "C:\Program Files\Example Filters\Sharpen")"))
+      << both.out;
+}
+
+TEST_F(PxhostMachine, AThirtyTwoBitWindowsHasOneViewForThePlugin) {
+  const ProcessResult run = runPxhost(withSampleConfig(
+      {"--machine", samplePath("todays-machine.reg"), "--windows", "32",
+       "--param", "Config.Editors=Photoshop", "--param",
+       "Config.PluginArchitecture=x64"}));
+  EXPECT_TRUE(
+      hasLine(run.out, "on 32-bit Windows: HKLM has one view, the 32-bit one"))
+      << run.out;
+  EXPECT_NE(run.out.find("this Windows has no 64-bit registry view"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(PxhostMachineFiles, AMalformedFileOrAMisusedOptionIsExitStatusTwo) {
+  const std::string bad = pxtest::ansiWindowsPath(
+      pxtest::scratchFile("malformed-machine.reg",
+                          "Windows Registry Editor Version 5.00\r\n\r\n"
+                          "[HKEY_CURRENT_USER\\Software\\PxFile]\r\n"
+                          "\"Number\"=dword:12g4\r\n"));
+  const std::string good = pxtest::ansiWindowsPath(
+      pxtest::kSamples + "/registry/two-photoshops.reg");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"--machine", bad},
+       "pxhost: error: " + bad +
+           ":4: dword: takes hexadecimal digits, found '12g4'\n"},
+      {{"--machine", good, "--windows", "16"},
+       "pxhost: error: --windows '16': expected 32 or 64\n"},
+      {{"--windows", "32"},
+       "pxhost: error: option --windows needs --machine: without one, the "
+       "Windows is the one pxhost runs on\n"},
+      {{"--machine", good, "--capture", "x.reg"},
+       "pxhost: error: options --capture and --machine exclude each other: "
+       "--capture reads this machine's registry, --machine replaces it\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult run = runPxhost(withSampleConfig(c.arguments));
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
