@@ -111,8 +111,11 @@ TEST_F(PxhostMachine, EachSampleRunsAsThroughAnImport) {
 }
 
 TEST_F(PxhostMachine, ACaptureOfEachImportedSampleReplaysAsTheImport) {
-  const std::string capture =
-      pxtest::ansiWindowsPath(pxtest::scratchDir() + "/captured-machine.reg");
+  // One file for each Windows kind: the two runs of this program share the
+  // build tree's scratch folder and may run at once.
+  const std::string capture = pxtest::ansiWindowsPath(
+      pxtest::scratchDir() + "/captured-machine-" +
+      (pxhost::runsOn64BitWindows() ? "64" : "32") + ".reg");
   for (const std::string& sample : sampleNames()) {
     SCOPED_TRACE(sample);
     import(samplePath(sample));
