@@ -213,9 +213,6 @@ TEST_F(EventLifecycle, SecondAndFourthArgumentsChangeNothing) {
 // exception itself, which the runtime then serves from its emergency pool.
 TEST_F(EventLifecycle, AllocationFailureAtStartKeepsTheEarlierProxy) {
   const std::string outOfMemory = std::bad_alloc().what();
-  // The DLL's first exception has its unwinder allocate its frame tables,
-  // kept until unloading: that happens once, before the count starts.
-  expectRunNotServed();
   baseline = heap.liveBlocks();
   for (const bool earlier : {false, true}) {
     for (const bool everyAllocation : {false, true}) {

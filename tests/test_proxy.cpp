@@ -341,8 +341,6 @@ TEST_F(ShippedProxy, EmptyResultIsWrittenAsOneNul) {
 // Each allocation of a run failed in turn: the host never gets a missing
 // buffer, and every buffer made before the failure is released.
 TEST_F(ShippedProxy, FailedAllocationNeverReachesTheHost) {
-  session.plugin.run();  // the unwinder's one-time tables, before counting
-  session.plugin.clearBoxes();
   const std::size_t before = heap.liveBlocks();
   for (std::uint64_t nth = 1;; ++nth) {
     SCOPED_TRACE(testing::Message() << "allocation " << nth << " fails");
