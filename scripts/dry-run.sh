@@ -1,8 +1,8 @@
 #!/bin/sh
-# Set-up, build, then one dry run: a sample registry (PXHOST_SAMPLE, by
-# default a machine with Photoshop and Paint Shop Pro installed) is imported
-# into the build tree's throwaway Wine prefix, and pxhost runs the shipped
-# DLL on it. Extra arguments go to pxhost (for example --trace); with a
+# Set-up, build, then one dry run: pxhost runs the shipped DLL in the build
+# tree's throwaway Wine prefix on a sample machine (PXHOST_SAMPLE, by
+# default one with Photoshop and Paint Shop Pro installed), replayed from
+# its registry file with --machine, so no registry is written. Extra arguments go to pxhost (for example --trace); with a
 # --config of your own, the sample configuration and its variables are left
 # out, so give your --var lines too.
 set -eu
@@ -27,13 +27,10 @@ done
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" >/dev/null
 run="$root/build/wine-run"
-# regedit takes a Windows path; a leading '/' would read as an option.
-reg="Z:$(printf '%s' "$file" | tr / '\\')"
-"$run" regedit /S "$reg"
-echo "Imported samples/registry/$sample.reg into build/wineprefix."
+machine="Z:$(printf '%s' "$file" | tr / '\\')"
 pxhost="$root/build/host/pxhost/pxhost.exe"
 if [ "$own_config" = yes ]; then
-  exec "$run" "$pxhost" "$@"
+  exec "$run" "$pxhost" --machine "$machine" "$@"
 fi
-exec "$run" "$pxhost" --config "$root/samples/config.ini" \
+exec "$run" "$pxhost" --machine "$machine" --config "$root/samples/config.ini" \
   --var 'ProgramFiles=C:\Program Files' --var ProductName=Sharpen "$@"

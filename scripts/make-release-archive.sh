@@ -1,5 +1,7 @@
 #!/bin/sh
-# Packs the release archive from a build's binaries and the source tree:
+# Packs the release archive from a build's binaries and the source tree,
+# and writes its SHA-256 line, the one to publish, beside it as
+# ARCHIVE.zip.sha256:
 # the DLL, pxhost, the guide for installer authors (made from README's
 # sections for them, so that it has no second copy to keep up), the samples,
 # the license and the checksums of all of them. The same inputs give the
@@ -53,3 +55,5 @@ find "$stage" -exec touch -h -t "$stamp" {} +
 (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort |
   zip -q -X -D -9 "$archive" -@)
 rm -rf "$stage"
+(cd "$(dirname "$archive")" &&
+  sha256sum "$(basename "$archive")" >"$(basename "$archive").sha256")

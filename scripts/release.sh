@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the release: a clean build of the shipped DLL and pxhost in
-# build/release, packed into dist/pxPSPlugin-<version>-win32.zip. The same
+# build/release, packed into dist/pxPSPlugin-<version>-win32.zip, with its
+# SHA-256 line to publish beside it in the same name and .sha256. The same
 # sources give the same bytes in any folder, so anyone can check a published
 # archive by making it again.
 set -eu
@@ -21,6 +22,6 @@ cmake --build "$build" --target release_archive -j "$(nproc)" >/dev/null
 
 archive=$(basename "$build"/dist/*.zip)
 mkdir -p "$root/dist"
-cp "$build/dist/$archive" "$root/dist/$archive"
-echo "release: dist/$archive"
-(cd "$root/dist" && sha256sum "$archive")
+cp "$build/dist/$archive" "$build/dist/$archive.sha256" "$root/dist/"
+echo "release: dist/$archive and dist/$archive.sha256:"
+cat "$root/dist/$archive.sha256"
