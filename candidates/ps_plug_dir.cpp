@@ -5,12 +5,14 @@ namespace pxps {
 PSPlugDir::PSPlugDir(const PSPlugDir& other)
     : name_(other.getName()),
       version_(other.getVersion()),
-      path_(other.getPath()) {}
+      path_(other.getPath()),
+      displayName_(other.getDisplayName()) {}
 
 PSPlugDir& PSPlugDir::operator=(const PSPlugDir& other) {
   setName(other.getName());
   setVersion(other.getVersion());
   setPath(other.getPath());
+  setDisplayName(other.getDisplayName());
   return *this;
 }
 
@@ -20,6 +22,21 @@ void PSPlugDir::setPath(const std::string& path) { path_ = path; }
 std::string PSPlugDir::getName() const { return name_; }
 float PSPlugDir::getVersion() const { return version_; }
 std::string PSPlugDir::getPath() const { return path_; }
+void PSPlugDir::setDisplayName(const std::string& displayName) {
+  displayName_ = displayName;
+}
+std::string PSPlugDir::getDisplayName() const { return displayName_; }
+
+namespace {
+
+// Among candidates of equal versions: Adobe's shared folder above
+// Photoshop's own, Photoshop above every other editor.
+int rankAtEqualVersion(const std::string& name) {
+  if (name == kPhotoshopSharedFolderName) return 2;
+  return name == kPhotoshopName ? 1 : 0;
+}
+
+}  // namespace
 
 bool operator<(const PSPlugDir& a, const PSPlugDir& b) {
   const std::string aName = a.getName();
@@ -32,8 +49,7 @@ bool operator<(const PSPlugDir& a, const PSPlugDir& b) {
   const float bVersion = b.getVersion();
   if (bVersion > aVersion) return true;
   if (aVersion > bVersion) return false;
-  if (aName == kPhotoshopName) return false;
-  return bName == kPhotoshopName;
+  return rankAtEqualVersion(aName) < rankAtEqualVersion(bName);
 }
 
 PSPlugDir makeCandidate(const std::string& name, float version,

@@ -1,6 +1,6 @@
 #pragma once
 // One candidate install directory: where it came from, the owning product's
-// version and the directory itself.
+// version and the directory itself, and for people the editor's name.
 
 #include <string>
 #include <vector>
@@ -12,6 +12,9 @@ inline constexpr char kDefaultName[] = "Default";
 inline constexpr char kPhotoshopName[] = "Photoshop";
 inline constexpr char kPhotoshopElementsName[] = "Photoshop Elements";
 inline constexpr char kPaintShopProName[] = "Paint Shop Pro";
+inline constexpr char kPhotoshopSharedFolderName[] = "Photoshop shared folder";
+inline constexpr char kPhotoLineName[] = "PhotoLine";
+inline constexpr char kPhotoPlusName[] = "PhotoPlus";
 inline constexpr char kPreviousInstallName[] = "PreviousInstall";
 
 class PSPlugDir {
@@ -34,15 +37,21 @@ class PSPlugDir {
   virtual std::string getName() const;
   virtual float getVersion() const;
   virtual std::string getPath() const;
+  // The name people know the editor's version by, for a list of names; the
+  // search gives one only when the configuration asks for that list.
+  virtual void setDisplayName(const std::string& displayName);
+  virtual std::string getDisplayName() const;
 
  private:
   std::string name_;
   float version_ = 0.0f;
   std::string path_;
+  std::string displayName_;
 };
 
 // The order of preference, ascending: "Default" first, then by version
-// (at equal versions "Photoshop" after other names), "PreviousInstall"
+// (at equal versions "Photoshop" after other names, "Photoshop shared
+// folder" after "Photoshop"), "PreviousInstall"
 // last. A strict weak ordering for every version but NaN, which the version
 // reader never yields.
 bool operator<(const PSPlugDir& a, const PSPlugDir& b);

@@ -1,0 +1,104 @@
+#pragma once
+// The names people know the editors' versions by, as data beside the
+// layouts: the name list of a run and the host that explains a run both
+// read them here.
+//
+// A version key's name gives the version for the order of preference; the
+// name shown is the product's own ("Adobe Photoshop CC 2015.5" for 100.0),
+// which no rule over the number gives, so every known key is listed and
+// every other key is shown by a rule of its registration.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "candidates/ps_plug_dir.h"
+
+namespace pxps {
+
+struct VersionKeyName {
+  const char* key;   // the version key's name, byte for byte
+  const char* name;  // shown after the registration's prefix
+};
+
+// How a version key that no entry lists is shown after the prefix.
+enum class OtherVersionKeys : std::uint8_t {
+  kAsWritten,             // the key's name: "CS7"
+  kWithoutPointZero,      // the key's name without a trailing ".0": "15"
+  kAfterJascProductName,  // what follows "Paint Shop Pro" and its one
+                          // character: "9" of "Paint Shop Pro 9"
+  kNothing,               // no version keys: the prefix is the whole name
+};
+
+struct EditorNames {
+  const char* prefix;
+  const VersionKeyName* known;
+  std::uint8_t knownCount;
+  OtherVersionKeys others;
+};
+
+inline constexpr VersionKeyName kPhotoshopVersionNames[] = {
+    {"8.0", "CS"},        {"9.0", "CS2"},         {"10.0", "CS3"},
+    {"11.0", "CS4"},      {"12.0", "CS5"},        {"55.0", "CS5.1"},
+    {"60.0", "CS6"},      {"70.0", "CC"},         {"80.0", "CC 2014"},
+    {"90.0", "CC 2015"},  {"100.0", "CC 2015.5"}, {"110.0", "CC 2017"},
+    {"120.0", "CC 2018"}, {"130.0", "2019"},      {"140.0", "2020"},
+    {"150.0", "2021"},    {"160.0", "2022"},      {"170.0", "2023"},
+    {"180.0", "2024"},    {"190.0", "2025"},      {"200.0", "2026"},
+};
+
+inline constexpr VersionKeyName kPhotoshopElementsVersionNames[] = {
+    {"16.0", "2018"}, {"17.0", "2019"}, {"18.0", "2020"},
+    {"19.0", "2021"}, {"20.0", "2022"}, {"21.0", "2023"},
+    {"22.0", "2024"}, {"23.0", "2025"}, {"24.0", "2026"},
+};
+
+inline constexpr VersionKeyName kCorelPaintShopProVersionNames[] = {
+    {"10", "X"},  {"11", "XI"}, {"12", "X2"}, {"12.5", "X2 Ultimate"},
+    {"13", "X3"},
+};
+
+template <std::size_t count>
+constexpr EditorNames namesWith(const char* prefix,
+                                const VersionKeyName (&known)[count],
+                                OtherVersionKeys others) {
+  return {prefix, known, static_cast<std::uint8_t>(count), others};
+}
+
+inline constexpr EditorNames kPhotoshopNames = namesWith(
+    "Adobe Photoshop ", kPhotoshopVersionNames, OtherVersionKeys::kAsWritten);
+inline constexpr EditorNames kPhotoshopElementsNames =
+    namesWith("Adobe Photoshop Elements ", kPhotoshopElementsVersionNames,
+              OtherVersionKeys::kWithoutPointZero);
+inline constexpr EditorNames kJascPaintShopProNames = {
+    "Jasc Paint Shop Pro ", nullptr, 0,
+    OtherVersionKeys::kAfterJascProductName};
+inline constexpr EditorNames kCorelPaintShopProNames =
+    namesWith("Corel Paint Shop Pro ", kCorelPaintShopProVersionNames,
+              OtherVersionKeys::kAsWritten);
+// The key itself is the name: "X9", or "x9" if so written.
+inline constexpr EditorNames kCorelPaintShopProXNames = {
+    "Corel PaintShop Pro ", nullptr, 0, OtherVersionKeys::kAsWritten};
+inline constexpr EditorNames kPhotoLineNames = {"PhotoLine", nullptr, 0,
+                                                OtherVersionKeys::kNothing};
+// No source confirms the X versions' names, so the number stands.
+inline constexpr EditorNames kPhotoPlusNames = {
+    "Serif PhotoPlus ", nullptr, 0, OtherVersionKeys::kWithoutPointZero};
+
+// Fixed, so that an installer can recognise and translate them.
+inline constexpr char kDefaultFolderDisplayName[] = "Default folder";
+inline constexpr char kEarlierInstallationDisplayName[] =
+    "Earlier installation";
+inline constexpr char kSharedFolderDisplayName[] =
+    "Adobe Photoshop CC and later (shared folder)";
+
+// The name of the folder-th folder (from 1) a version key gave: the second
+// and later are told apart by " (folder 2)", " (folder 3)", ...
+std::string displayNameOf(const EditorNames& names, std::string_view versionKey,
+                          unsigned folder);
+
+// The name of a line of the list: the fixed texts for the default and an
+// earlier installation, the name the search gave every other candidate.
+std::string lineNameOf(const PSPlugDir& candidate);
+
+}  // namespace pxps
