@@ -513,7 +513,7 @@ int main(int argc, char** argv) {
     char host[32];
     std::snprintf(host, sizeof host, "%zu=%zux2+%zu+1%s", c.hostCalls,
                   c.hostReads, c.hostQueries, c.readsInPairs ? "" : "!");
-    allMinimal = allMinimal && c.readsInPairs && c.hostCalls == 16;
+    allMinimal = allMinimal && c.readsInPairs && c.hostCalls == 17;
     std::printf("%7d %11s %11s %11s %11s %10s %8llu %11.2f %8.1f\n", row.n,
                 cells[0].c_str(), cells[1].c_str(), cells[2].c_str(),
                 cells[3].c_str(), host,
@@ -528,7 +528,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "host calls: 3 parameters read and expanded (6 reads, each a size "
-      "query and a fill), 3 optional ones absent (a size query each) and one "
+      "query and a fill), 4 optional ones absent (a size query each) and one "
       "write; candidates: N + PSP + Default + PreviousInstall\n");
 
   const std::vector<TodaysRow> todaysRows =

@@ -11,6 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+
+#include "candidates/editor_names.h"
 
 namespace pxps {
 
@@ -18,6 +21,11 @@ enum class EditorFamily : std::uint8_t {
   kPhotoshop,
   kPhotoshopElements,
   kPaintShopPro,
+  // Adobe's folder that every Photoshop from CC on loads; it has no
+  // registration of its own, Photoshop's tells whether it is offered.
+  kPhotoshopSharedFolder,
+  kPhotoLine,
+  kPhotoPlus,
 };
 
 // The candidate name each family's folders are given.
@@ -39,6 +47,9 @@ enum class VersionNaming : std::uint8_t {
   // "X" (either case) directly followed by a number k, for version 10 + k:
   // "X4" is 14.
   kCorelX,
+  // No version keys: the registration's key itself records the folder,
+  // for version 0.
+  kNoVersionKeys,
 };
 
 struct FolderForm {
@@ -70,8 +81,9 @@ struct EditorRegistration {
   VersionNaming naming;
   // Under HKEY_CURRENT_USER, which holds 32-bit and 64-bit builds alike,
   // the lowest version that came as a 64-bit build: a 64-bit plug-in is no
-  // use to the versions below it. Not read for HKEY_LOCAL_MACHINE, whose
-  // 64-bit view holds 64-bit builds only.
+  // use to the versions below it (kNo64BitBuild: the key is not read for
+  // one). Not read for HKEY_LOCAL_MACHINE, whose 64-bit view holds 64-bit
+  // builds only.
   float first64BitVersion;
   // Caption of the box for a failure of the whole search.
   const char* searchCaption;
@@ -83,7 +95,11 @@ struct EditorRegistration {
   bool classicSection;
   const EditorLayout* layouts;
   std::uint8_t layoutCount;
+  const EditorNames* names;
 };
+
+// For a registration under HKEY_CURRENT_USER that only 32-bit builds read.
+inline constexpr float kNo64BitBuild = std::numeric_limits<float>::infinity();
 
 inline constexpr EditorLayout kPhotoshopLayouts[] = {
     {"Photoshop",
@@ -121,6 +137,14 @@ inline constexpr EditorLayout kCorelXLayouts[] = {
      0},
 };
 
+inline constexpr EditorLayout kPhotoLineLayouts[] = {
+    {"PhotoLine", {{"", "PlugInPathNew1"}, {"", "PlugInPath"}}, 2, 0},
+};
+
+inline constexpr EditorLayout kPhotoPlusLayouts[] = {
+    {"PhotoPlus 6 to 19", {{"Directories", "PluginRootDir"}}, 1, 0},
+};
+
 // Paint Shop Pro came as a 64-bit build from X6, version 16, on.
 inline constexpr float kFirst64BitPaintShopPro = 16.0f;
 
@@ -130,25 +154,62 @@ inline constexpr EditorRegistration kEditorRegistrations[] = {
     {EditorFamily::kPhotoshop, RegistryRoot::kMachine,
      "Software\\Adobe\\Photoshop", VersionNaming::kNumber, 0.0f,
      "C++ Exception: GetPhotoshopDirectories",
-     "C++ Exception: Photoshop Section", false, kPhotoshopLayouts, 1},
+     "C++ Exception: Photoshop Section", false, kPhotoshopLayouts, 1,
+     &kPhotoshopNames},
     {EditorFamily::kPhotoshopElements, RegistryRoot::kMachine,
      "Software\\Adobe\\Photoshop Elements", VersionNaming::kNumber, 0.0f,
      "C++ Exception: GetPhotoshopElementsDirectories",
      "C++ Exception: Photoshop Elements Section", false,
-     kPhotoshopElementsLayouts, 1},
+     kPhotoshopElementsLayouts, 1, &kPhotoshopElementsNames},
     {EditorFamily::kPaintShopPro, RegistryRoot::kUser, "Software\\JASC",
      VersionNaming::kJascProduct, kFirst64BitPaintShopPro,
      "C++ Exception: GetPSPDirectories", "C++ Exception: Jasc Section", true,
-     kJascLayouts, 2},
+     kJascLayouts, 2, &kJascPaintShopProNames},
     {EditorFamily::kPaintShopPro, RegistryRoot::kUser,
      "Software\\Corel\\Paint Shop Pro", VersionNaming::kNumber,
      kFirst64BitPaintShopPro, "C++ Exception: GetPSPDirectories",
-     "C++ Exception: Corel Section", true, kCorelLayouts, 1},
+     "C++ Exception: Corel Section", true, kCorelLayouts, 1,
+     &kCorelPaintShopProNames},
     {EditorFamily::kPaintShopPro, RegistryRoot::kUser,
      "Software\\Corel\\PaintShop Pro", VersionNaming::kCorelX,
      kFirst64BitPaintShopPro, "C++ Exception: GetPSPDirectories",
-     "C++ Exception: Corel Section", true, kCorelXLayouts, 1},
+     "C++ Exception: Corel Section", true, kCorelXLayouts, 1,
+     &kCorelPaintShopProXNames},
+    // Its 32-bit and 64-bit builds share the one key.
+    {EditorFamily::kPhotoLine, RegistryRoot::kUser,
+     "Software\\Computerinsel\\PhotoLine\\Settings",
+     VersionNaming::kNoVersionKeys, 0.0f,
+     "C++ Exception: GetPhotoLineDirectories",
+     "C++ Exception: PhotoLine Section", false, kPhotoLineLayouts, 1,
+     &kPhotoLineNames},
+    // Installers record it for the machine or for the user; the user's
+    // record belongs to the 32-bit builds.
+    {EditorFamily::kPhotoPlus, RegistryRoot::kMachine,
+     "Software\\Serif\\PhotoPlus", VersionNaming::kNumber, 0.0f,
+     "C++ Exception: GetPhotoPlusDirectories",
+     "C++ Exception: PhotoPlus Section", false, kPhotoPlusLayouts, 1,
+     &kPhotoPlusNames},
+    {EditorFamily::kPhotoPlus, RegistryRoot::kUser,
+     "Software\\Serif\\PhotoPlus", VersionNaming::kNumber, kNo64BitBuild,
+     "C++ Exception: GetPhotoPlusDirectories",
+     "C++ Exception: PhotoPlus Section", false, kPhotoPlusLayouts, 1,
+     &kPhotoPlusNames},
 };
+
+// Adobe's folder for plug-ins that every Photoshop from CC (version 70) on
+// loads: offered when such a Photoshop gives a folder, under Common Files
+// as Windows records it in the plug-in's view.
+struct SharedFolder {
+  const char* key;  // under HKEY_LOCAL_MACHINE
+  const char* valueName;
+  const char* appended;
+  float firstVersion;
+  const char* caption;  // of the box for a failure while it is made
+};
+
+inline constexpr SharedFolder kPhotoshopSharedFolder = {
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
+    "Adobe\\Plug-Ins\\CC", 70.0f, "C++ Exception: Photoshop Shared Folder"};
 
 // The row that reads the given layouts. Found at compile time: a search
 // that runs past the table's end is no constant, and the build fails.

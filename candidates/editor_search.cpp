@@ -5,8 +5,10 @@
 #include <string>
 
 #include "base/ascii_text.h"
+#include "base/decimal_text.h"
 #include "base/failure_guard.h"
 #include "base/registry.h"
+#include "candidates/editor_names.h"
 #include "candidates/plugin_folder.h"
 #include "candidates/version_number.h"
 
@@ -27,6 +29,8 @@ bool isVersionName(VersionNaming naming, const std::string& name) {
     case VersionNaming::kCorelX:
       return name.size() >= 2 && (name[0] == 'X' || name[0] == 'x') &&
              isAsciiDigit(name[1]);
+    case VersionNaming::kNoVersionKeys:
+      break;
   }
   return false;
 }
@@ -39,6 +43,8 @@ float versionOf(VersionNaming naming, const std::string& name) {
       return readVersionNumber(name.substr(kJascVersionOffset));
     case VersionNaming::kCorelX:
       return 10.0f + readVersionNumber(name.substr(1));
+    case VersionNaming::kNoVersionKeys:
+      return 0.0f;
   }
   return readVersionNumber(name);
 }
@@ -52,16 +58,8 @@ std::string joinedPath(const std::string& first, const char* second) {
   return path;
 }
 
-constexpr std::size_t kMaxDecimalDigits = 10;  // of a 32-bit number
-
-void appendDecimal(std::string& text, unsigned number) {
-  char digits[kMaxDecimalDigits];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number);
-  while (count) text += digits[--count];
+REGSAM machineViewOf(const EditorSearch& search) {
+  return search.architecture == PluginArchitecture::kX64 ? KEY_WOW64_64KEY : 0;
 }
 
 // One registration searched once: its key, its version keys one by one and
@@ -77,9 +75,8 @@ class RegistrationWalk {
         observer_(observer),
         candidates_(candidates),
         candidateName_(candidateNameOf(registration.family)),
-        view_(registration.root == RegistryRoot::kMachine &&
-                      search.architecture == PluginArchitecture::kX64
-                  ? KEY_WOW64_64KEY
+        view_(registration.root == RegistryRoot::kMachine
+                  ? machineViewOf(search)
                   : 0) {}
 
   void run() {
@@ -93,6 +90,10 @@ class RegistrationWalk {
     RegistryBuffer buffer;
     buffer_ = &buffer;
     const bool sections = !search_.classic() || registration_.classicSection;
+    if (registration_.naming == VersionNaming::kNoVersionKeys) {
+      runGuarded(registration_.sectionCaption, [&] { readOnlyKey(); });
+      return;
+    }
     for (DWORD index = 0;; ++index) {
       const auto name = enumerateSubKeyName(parent_, index, buffer);
       if (!name) {
@@ -160,7 +161,8 @@ class RegistrationWalk {
   // The version key itself, opened once for the forms that read it, when
   // the first of them is read.
   struct VersionKey {
-    UniqueHkey key;
+    UniqueHkey owned;
+    HKEY key = nullptr;
     bool tried = false;
   };
 
@@ -174,6 +176,21 @@ class RegistrationWalk {
       return;
     }
     VersionKey versionKey;
+    readLayouts(versionKey);
+  }
+
+  // A registration without version keys: its own key records the folder.
+  void readOnlyKey() {
+    name_ = &noName_;
+    version_ = 0.0f;
+    VersionKey versionKey;
+    versionKey.key = parent_;
+    versionKey.tried = true;
+    readLayouts(versionKey);
+  }
+
+  void readLayouts(VersionKey& versionKey) {
+    foldersFound_ = 0;
     for (std::uint8_t i = 0; i < registration_.layoutCount; ++i) {
       const EditorLayout& layout = registration_.layouts[i];
       const std::uint8_t forms =
@@ -194,9 +211,10 @@ class RegistrationWalk {
       versionKey.tried = true;
       auto opened = openKeyForReading(parent_, name_->c_str(), view_);
       tell(observer_, versionLook(opened.code()));
-      versionKey.key = *std::move(opened);
+      versionKey.owned = *std::move(opened);
+      versionKey.key = versionKey.owned.get();
     }
-    return versionKey.key.get();
+    return versionKey.key;
   }
 
   // Reads one form; tells whether it gave a candidate.
@@ -240,13 +258,21 @@ class RegistrationWalk {
   bool readFolderValue(HKEY key, const Folder& folder) {
     const auto recorded =
         queryValueInBuffer(key, folder.form.valueName, *buffer_);
+    // The search for today's editors joins with one separator, so that a
+    // folder recorded with a trailing backslash and without is one folder.
+    const std::string_view folderText =
+        search_.classic() ? *recorded : withoutTrailingSeparators(*recorded);
     // An empty folder would leave the product's folder alone, which the
     // installer puts at the root of the current drive.
-    const bool found = recorded && !recorded->empty();
+    const bool found = recorded && !folderText.empty();
     if (found) {
       candidates_.push_back(
           makeCandidate(candidateName_, version_,
-                        productFolderIn(*recorded, folder.form.appended)));
+                        productFolderIn(folderText, folder.form.appended)));
+      if (search_.names) {
+        candidates_.back().setDisplayName(
+            displayNameOf(*registration_.names, *name_, ++foldersFound_));
+      }
     }
     Look look = folderLook(LookAt::kFolderValue, recorded.code(), folder);
     look.outcome = recorded && !found ? LookOutcome::kEmptyFolder
@@ -270,6 +296,8 @@ class RegistrationWalk {
   RegistryBuffer* buffer_ = nullptr;
   const std::string* name_ = nullptr;
   float version_ = 0.0f;
+  unsigned foldersFound_ = 0;  // of the version key being read
+  const std::string noName_;   // of a registration without version keys
 };
 
 void appendAll(const CandidateList& found, CandidateList& candidates) {
@@ -286,6 +314,78 @@ bool readByClassicSearch(const EditorRegistration& registration) {
   return false;
 }
 
+// Why a registration is not read: a family the search does not ask for, no
+// 64-bit view for a 64-bit plug-in, or a record that only 32-bit builds
+// read. Photoshop's is read for Adobe's shared folder too.
+std::optional<LookOutcome> reasonNotToRead(
+    const EditorRegistration& registration, const EditorSearch& search) {
+  const bool asked =
+      search.classic()
+          ? readByClassicSearch(registration)
+          : search.asksFor(registration.family) ||
+                (registration.family == EditorFamily::kPhotoshop &&
+                 search.asksFor(EditorFamily::kPhotoshopSharedFolder));
+  if (!asked) return LookOutcome::kFamilyNotAskedFor;
+  if (search.architecture != PluginArchitecture::kX64) return std::nullopt;
+  if (!windowsHas64BitView()) return LookOutcome::kNo64BitWindows;
+  if (registration.root == RegistryRoot::kUser &&
+      registration.first64BitVersion == kNo64BitBuild) {
+    return LookOutcome::kNo64BitBuild;
+  }
+  return std::nullopt;
+}
+
+// Adobe's shared folder, offered for the highest of the Photoshop versions
+// found that load it, at that version.
+void appendSharedFolder(const CandidateList& photoshops,
+                        const EditorSearch& search, CandidateList& candidates,
+                        SearchObserver* observer) {
+  const SharedFolder& shared = kPhotoshopSharedFolder;
+  runGuarded(shared.caption, [&] {
+    Look look{LookAt::kSharedFolderKey, LookOutcome::kNoPhotoshopLoadingIt};
+    look.view = machineViewOf(search);
+    bool offered = false;
+    for (const PSPlugDir& photoshop : photoshops) {
+      const float version = photoshop.getVersion();
+      if (version >= shared.firstVersion &&
+          (!offered || version > look.version)) {
+        look.version = version;
+        offered = true;
+      }
+    }
+    if (!offered) {
+      tell(observer, look);
+      return;
+    }
+    const auto key =
+        openKeyForReading(HKEY_LOCAL_MACHINE, shared.key, look.view);
+    look.outcome = keyOutcome(key.code());
+    look.code = key.code();
+    tell(observer, look);
+    if (!key) return;
+    RegistryBuffer buffer;
+    const auto recorded =
+        queryValueInBuffer(key->get(), shared.valueName, buffer);
+    const std::string_view folder = withoutTrailingSeparators(*recorded);
+    look.at = LookAt::kSharedFolderValue;
+    look.outcome = recorded && folder.empty() ? LookOutcome::kEmptyFolder
+                                              : valueOutcome(recorded.code());
+    look.code = recorded.code();
+    look.valueName = shared.valueName;
+    look.text = *recorded;
+    look.size = recorded.size();
+    if (recorded && !folder.empty()) {
+      candidates.push_back(
+          makeCandidate(kPhotoshopSharedFolderName, look.version,
+                        productFolderIn(folder, shared.appended)));
+      if (search.names)
+        candidates.back().setDisplayName(kSharedFolderDisplayName);
+      look.candidate = &candidates.back();
+    }
+    tell(observer, look);
+  });
+}
+
 }  // namespace
 
 const char* candidateNameOf(EditorFamily family) {
@@ -294,6 +394,12 @@ const char* candidateNameOf(EditorFamily family) {
       return kPhotoshopName;
     case EditorFamily::kPhotoshopElements:
       return kPhotoshopElementsName;
+    case EditorFamily::kPhotoshopSharedFolder:
+      return kPhotoshopSharedFolderName;
+    case EditorFamily::kPhotoLine:
+      return kPhotoLineName;
+    case EditorFamily::kPhotoPlus:
+      return kPhotoPlusName;
     case EditorFamily::kPaintShopPro:
       break;
   }
@@ -324,19 +430,22 @@ bool windowsHas64BitView() {
 
 void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
                          SearchObserver* observer) {
-  const bool noEditorCanLoad =
-      search.architecture == PluginArchitecture::kX64 && !windowsHas64BitView();
   for (const EditorRegistration& registration : kEditorRegistrations) {
-    const bool asked = search.classic() ? readByClassicSearch(registration)
-                                        : search.asksFor(registration.family);
-    if (!asked || noEditorCanLoad) {
-      Look look{LookAt::kFamily, asked ? LookOutcome::kNo64BitWindows
-                                       : LookOutcome::kFamilyNotAskedFor};
+    if (const auto reason = reasonNotToRead(registration, search)) {
+      Look look{LookAt::kFamily, *reason};
       look.registration = &registration;
       tell(observer, look);
       continue;
     }
-    appendAll(searchRegistration(registration, search, observer), candidates);
+    const CandidateList found =
+        searchRegistration(registration, search, observer);
+    if (registration.family == EditorFamily::kPhotoshop &&
+        search.asksFor(EditorFamily::kPhotoshopSharedFolder)) {
+      appendSharedFolder(found, search, candidates, observer);
+    }
+    if (search.classic() || search.asksFor(registration.family)) {
+      appendAll(found, candidates);
+    }
   }
 }
 

@@ -23,6 +23,8 @@ inline constexpr std::uint8_t familyBit(EditorFamily family) {
 struct EditorSearch {
   std::uint8_t families = 0;  // a bit for each EditorFamily asked for
   PluginArchitecture architecture = PluginArchitecture::kX86;
+  // Whether each candidate is given the name people know its editor by.
+  bool names = false;
 
   bool classic() const { return families == 0; }
   bool asksFor(EditorFamily family) const {

@@ -10,6 +10,13 @@ namespace pxps {
 // expand: the product's own folder inside the editor's plug-in folder.
 inline constexpr char kProductFolderSuffix[] = "\\%ProductName%";
 
+// A recorded folder without the backslashes it may end in, so that one
+// separator joins it to what follows.
+inline std::string_view withoutTrailingSeparators(std::string_view folder) {
+  while (!folder.empty() && folder.back() == '\\') folder.remove_suffix(1);
+  return folder;
+}
+
 // The product's folder inside a recorded editor folder, or inside its
 // sub-folder `appended` ("Plug-ins") when the recorded folder is the
 // editor's own. Built in one allocation: every candidate of a search of

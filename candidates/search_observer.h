@@ -33,19 +33,25 @@ enum class LookAt : std::uint8_t {
   kFolderValue,           // the value recording a folder, read
   kPreviousInstallKey,    // the key of the earlier installation, opened
   kPreviousInstallValue,  // its value, read
+  // Adobe's shared folder: the key recording Common Files, opened (or the
+  // reason it was not), and its value, read; `version` is the highest
+  // Photoshop that loads the folder.
+  kSharedFolderKey,
+  kSharedFolderValue,
 };
 
 enum class LookOutcome : std::uint8_t {
-  kFound,              // opened, read; a folder value gave `candidate`
-  kKeyAbsent,          // the key did not open; `code` says why
-  kValueAbsent,        // the value could not be read; `code` says why
-  kValueTooLong,       // the data needs `size` bytes, more than the 512 read
-  kEmptyFolder,        // the value holds the empty text: no candidate
-  kNotAVersionName,    // the sub-key's name names no version
-  kNo64BitBuild,       // the version came in no 64-bit build (x64 asked)
-  kNo64BitWindows,     // x64 asked, and this Windows has no 64-bit view
-  kFamilyNotAskedFor,  // the editor list leaves the family out: not read
-  kNoRootPrefix,       // the earlier installation's key starts with no root
+  kFound,                 // opened, read; a folder value gave `candidate`
+  kKeyAbsent,             // the key did not open; `code` says why
+  kValueAbsent,           // the value could not be read; `code` says why
+  kValueTooLong,          // the data needs `size` bytes, more than the 512 read
+  kEmptyFolder,           // the value holds the empty text: no candidate
+  kNotAVersionName,       // the sub-key's name names no version
+  kNo64BitBuild,          // the version came in no 64-bit build (x64 asked)
+  kNo64BitWindows,        // x64 asked, and this Windows has no 64-bit view
+  kFamilyNotAskedFor,     // the editor list leaves the family out: not read
+  kNoRootPrefix,          // the earlier installation's key starts with no root
+  kNoPhotoshopLoadingIt,  // no Photoshop found that loads the shared folder
 };
 
 // A read's answer as a look's outcome: a key opened or absent; a value

@@ -21,12 +21,13 @@ std::optional<Configuration> readConfiguration(PelorinEngine& engine) {
     showFailureBox(kConfigurationBoxText, kConfigurationBoxCaption);
     return std::nullopt;
   }
-  const std::string editors = readExpanded(engine, "Editors");
-  const std::string architecture = readExpanded(engine, "PluginArchitecture");
-  const std::string pathList = readExpanded(engine, "PathListVariable");
+  OptionalParameters given;
+  given.editors = readExpanded(engine, "Editors");
+  given.architecture = readExpanded(engine, "PluginArchitecture");
+  given.pathList = readExpanded(engine, "PathListVariable");
+  given.nameList = readExpanded(engine, "NameListVariable");
   std::string fault;
-  if (!parseEditorOptions(editors, architecture, pathList, config.options,
-                          fault)) {
+  if (!parseEditorOptions(given, config.options, fault)) {
     showFailureBox(fault.c_str(), kConfigurationBoxCaption);
     return std::nullopt;
   }

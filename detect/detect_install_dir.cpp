@@ -1,6 +1,7 @@
 #include "detect/detect_install_dir.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/failure_guard.h"
 #include "candidates/editor_search.h"
@@ -42,16 +43,26 @@ void DetectInstallDir(PelorinEngine* const connection) {
 
     const CandidateList candidates = orderedCandidates(*config);
     const PSPlugDir& winner = candidates.at(candidates.size() - 1);
-    const std::string& listVariable = config->options.pathListVariable;
+    const EditorOptions& options = config->options;
     auto installPath = engine.prepareWrite("InstallPath", winner.getPath());
-    if (listVariable.empty()) {
+    if (options.pathListVariable.empty() && !options.search.names) {
       engine.send(installPath);
       return;
     }
-    // Both made before either is written: a run that fails writes nothing.
-    auto list = engine.prepareWrite(listVariable, preferenceList(candidates));
+    std::string names;
+    const std::string paths =
+        preferenceList(candidates, options.search.names ? &names : nullptr);
+    // All made before any is written: a run that fails writes nothing.
+    std::optional<PelorinEngine::PreparedWrite> pathList, nameList;
+    if (!options.pathListVariable.empty()) {
+      pathList.emplace(engine.prepareWrite(options.pathListVariable, paths));
+    }
+    if (options.search.names) {
+      nameList.emplace(engine.prepareWrite(options.nameListVariable, names));
+    }
     engine.send(installPath);
-    engine.send(list);
+    if (pathList) engine.send(*pathList);
+    if (nameList) engine.send(*nameList);
   });
 }
 

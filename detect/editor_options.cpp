@@ -18,7 +18,14 @@ constexpr FamilySpelling kFamilySpellings[] = {
     {"photoshop elements", EditorFamily::kPhotoshopElements},
     {"paint shop pro", EditorFamily::kPaintShopPro},
     {"paintshop pro", EditorFamily::kPaintShopPro},
+    {"photoshop shared folder", EditorFamily::kPhotoshopSharedFolder},
+    {"photoline", EditorFamily::kPhotoLine},
+    {"photoplus", EditorFamily::kPhotoPlus},
 };
+
+// Names a list variable may not take: the run writes these itself, and
+// the installer's own ProductName is part of every editor folder.
+constexpr const char* kVariablesOfTheRun[] = {"InstallPath", "ProductName"};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -61,32 +68,56 @@ std::string faultText(const char* parameterLines, const std::string& value,
   return text;
 }
 
+// Whether name is one the run writes or reads besides the list (ASCII
+// letter case ignored, as the installer's variable names are).
+bool takenByTheRun(const std::string& name, const std::string& otherList) {
+  for (const char* taken : kVariablesOfTheRun) {
+    if (equalIgnoringAsciiCase(name, taken)) return true;
+  }
+  return !otherList.empty() && equalIgnoringAsciiCase(name, otherList);
+}
+
 }  // namespace
 
-bool parseEditorOptions(const std::string& editors,
-                        const std::string& architecture,
-                        const std::string& pathList, EditorOptions& options,
+bool parseEditorOptions(const OptionalParameters& given, EditorOptions& options,
                         std::string& fault) {
-  if (!editors.empty()) {
-    const auto families = familiesNamedBy(editors);
+  if (!given.editors.empty()) {
+    const auto families = familiesNamedBy(given.editors);
     if (!families) {
-      fault = faultText("Editors parameter\nof", editors,
+      fault = faultText("Editors parameter\nof", given.editors,
                         "Give it a comma-separated list of any of Photoshop,\n"
-                        "Photoshop Elements and Paint Shop Pro (or PaintShop "
-                        "Pro),\nor leave it empty.\n");
+                        "Photoshop Elements, Paint Shop Pro (or PaintShop "
+                        "Pro),\nPhotoshop shared folder, PhotoLine and "
+                        "PhotoPlus,\nor leave it empty.\n");
       return false;
     }
     options.search.families = *families;
   }
-  const std::string_view given = trimmed(architecture);
-  if (equalIgnoringAsciiCase(given, "x64")) {
+  const std::string_view architecture = trimmed(given.architecture);
+  if (equalIgnoringAsciiCase(architecture, "x64")) {
     options.search.architecture = PluginArchitecture::kX64;
-  } else if (!architecture.empty() && !equalIgnoringAsciiCase(given, "x86")) {
-    fault = faultText("PluginArchitecture\nparameter of", architecture,
+  } else if (!given.architecture.empty() &&
+             !equalIgnoringAsciiCase(architecture, "x86")) {
+    fault = faultText("PluginArchitecture\nparameter of", given.architecture,
                       "Give it x86 or x64, or leave it empty for x86.\n");
     return false;
   }
-  options.pathListVariable = pathList;
+  if (takenByTheRun(given.pathList, {})) {
+    fault = faultText("PathListVariable\nparameter of", given.pathList,
+                      "Give it the name of an installer variable other than\n"
+                      "InstallPath and ProductName, or leave it empty.\n");
+    return false;
+  }
+  if (takenByTheRun(given.nameList, given.pathList)) {
+    fault = faultText("NameListVariable\nparameter of", given.nameList,
+                      "Give it the name of an installer variable other than\n"
+                      "InstallPath, ProductName and the PathListVariable,\n"
+                      "or leave it empty.\n");
+    return false;
+  }
+  options.pathListVariable = given.pathList;
+  options.nameListVariable = given.nameList;
+  options.search.names = !given.nameList.empty();
   return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The optional "Config" parameters that ask for today's editors: which
 // families (Editors), for which plug-in architecture (PluginArchitecture),
-// and a variable that receives every candidate (PathListVariable).
+// and the variables that receive every candidate's path (PathListVariable)
+// and name (NameListVariable).
 
 #include <string>
 #include <vector>
@@ -10,9 +11,18 @@
 
 namespace pxps {
 
+// The optional parameters as the host expanded them; empty when absent.
+struct OptionalParameters {
+  std::string editors;
+  std::string architecture;
+  std::string pathList;
+  std::string nameList;
+};
+
 struct EditorOptions {
   EditorSearch search;
-  std::string pathListVariable;  // empty: no list is written
+  std::string pathListVariable;  // empty: no list of paths is written
+  std::string nameListVariable;  // empty: no list of names is written
 };
 
 // A variable a run writes besides InstallPath, and the parameter naming it.
@@ -28,15 +38,16 @@ inline std::vector<ListVariable> listVariablesOf(const EditorOptions& options) {
   if (!options.pathListVariable.empty()) {
     lists.push_back({"PathListVariable", options.pathListVariable});
   }
+  if (!options.nameListVariable.empty()) {
+    lists.push_back({"NameListVariable", options.nameListVariable});
+  }
   return lists;
 }
 
-// Fills options from the three texts as the host expanded them; empty
-// texts leave the first release's search. A value that is not accepted
-// makes it false, with the configuration box's text for it in `fault`.
-bool parseEditorOptions(const std::string& editors,
-                        const std::string& architecture,
-                        const std::string& pathList, EditorOptions& options,
+// Fills options from the texts; empty texts leave the first release's
+// search. A value that is not accepted makes it false, with the
+// configuration box's text for it in `fault`.
+bool parseEditorOptions(const OptionalParameters& given, EditorOptions& options,
                         std::string& fault);
 
 }  // namespace pxps

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ascii_text.h"
+#include "candidates/editor_names.h"
 
 namespace pxps {
 namespace {
@@ -19,7 +20,7 @@ std::uint32_t caseFreeHash(const std::string& path) {
 
 }  // namespace
 
-std::string preferenceList(const CandidateList& ordered) {
+std::string preferenceList(const CandidateList& ordered, std::string* names) {
   // Each path kept, as where it lies in the list; its hash spares comparing
   // each new path with every earlier one in a registry of thousands.
   struct Kept {
@@ -44,9 +45,13 @@ std::string preferenceList(const CandidateList& ordered) {
       }
     }
     if (seen) continue;
-    if (!kept.empty()) list += "\r\n";
+    if (!kept.empty()) {
+      list += "\r\n";
+      if (names) *names += "\r\n";
+    }
     kept.push_back({hash, list.size(), path.size()});
     list += path;
+    if (names) *names += lineNameOf(*candidate);
   }
   return list;
 }

@@ -10,6 +10,9 @@ namespace pxps {
 // each once (paths that differ only in ASCII letter case are one), joined
 // with CR LF: the winner's path is the first line, the default directory the
 // last unless it came earlier.
-std::string preferenceList(const CandidateList& ordered);
+// With names, it also gives each line's name, joined the same way: a line
+// that stands for several candidates takes the better one's.
+std::string preferenceList(const CandidateList& ordered,
+                           std::string* names = nullptr);
 
 }  // namespace pxps

@@ -34,7 +34,12 @@ const std::set<std::string> kDiscoveryCaptions = {
     "C++ Exception: Photoshop Section",
     "C++ Exception: Photoshop Elements Section",
     "C++ Exception: Jasc Section",
-    "C++ Exception: Corel Section"};
+    "C++ Exception: Corel Section",
+    "C++ Exception: GetPhotoLineDirectories",
+    "C++ Exception: PhotoLine Section",
+    "C++ Exception: GetPhotoPlusDirectories",
+    "C++ Exception: PhotoPlus Section",
+    "C++ Exception: Photoshop Shared Folder"};
 
 bool isRoutineCaption(const std::string& caption) {
   return caption == "C++ Exception: EventsHandler" ||
@@ -97,6 +102,18 @@ const Scenario kScenarios[] = {
      {Step::kStart, Step::kRun, Step::kEnd},
      pxtest::kTodaysWinner,
      1},
+    {"every editor, item and option for a 64-bit plug-in",
+     pxtest::addEveryEditor,
+     pxtest::configureForEveryOption64,
+     {Step::kStart, Step::kRun, Step::kEnd},
+     pxtest::kEveryOption64Winner,
+     2},
+    {"every editor, item and option for a 32-bit plug-in",
+     pxtest::addEveryEditor,
+     pxtest::configureForEveryOption32,
+     {Step::kStart, Step::kRun, Step::kEnd},
+     pxtest::kEveryOption32Winner,
+     2},
     // Beyond the length that the sort handles by insertion alone.
     {"twenty-one candidates of one version",
      pxtest::addManyOfOneVersion,
@@ -177,13 +194,26 @@ void AllocationSweep::judge(const CycleRecord& failed,
     EXPECT_TRUE(write.value == GetParam().winner || discoveryReported)
         << "a different winner without a box: " << write.value;
   }
-  // A list is written after InstallPath in its run, and starts with it.
-  for (const pxtest::InstallPathWrite& list : failed.otherWrites) {
+  // A list is written after InstallPath in its run; the path list starts
+  // with it, and the name list follows with as many lines.
+  const auto lineCount = [](const std::string& list) {
+    return std::count(list.begin(), list.end(), '\n') + 1;
+  };
+  for (std::size_t l = 0; l < failed.otherWrites.size(); ++l) {
+    const pxtest::InstallPathWrite& list = failed.otherWrites[l];
     const auto installPath = std::find_if(
         failed.writes.begin(), failed.writes.end(),
         [&](const pxtest::InstallPathWrite& w) { return w.run == list.run; });
     ASSERT_NE(installPath, failed.writes.end()) << "a list without InstallPath";
-    EXPECT_EQ(list.value.substr(0, list.value.find('\r')), installPath->value);
+    if (list.variable == pxtest::kNameListVariable) {
+      ASSERT_GE(l, 1u) << "names without their paths";
+      EXPECT_EQ(failed.otherWrites[l - 1].run, list.run);
+      EXPECT_EQ(lineCount(list.value),
+                lineCount(failed.otherWrites[l - 1].value));
+    } else {
+      EXPECT_EQ(list.value.substr(0, list.value.find('\r')),
+                installPath->value);
+    }
   }
   // A run that reports its own failure has written nothing.
   for (std::size_t r = 0; r < failed.runs.size(); ++r) {

@@ -191,6 +191,7 @@ TEST(Detection, ATypicalRun) {
       "CM_GETPCPARAM Config.Editors: size 0",
       "CM_GETPCPARAM Config.PluginArchitecture: size 0",
       "CM_GETPCPARAM Config.PathListVariable: size 0",
+      "CM_GETPCPARAM Config.NameListVariable: size 0",
       "CM_SETVARIABLE InstallPath = C:\\PS8\\Plug-Ins\\%ProductName%",
   };
   EXPECT_EQ(pxtest::callLines(session.host), expected);

@@ -29,6 +29,7 @@ struct Options {
   std::optional<std::string> editors;
   std::optional<std::string> architecture;
   std::optional<std::string> pathList;
+  std::optional<std::string> nameList;
 };
 
 // A machine with one editor of each family, in the 32-bit view, and their
@@ -53,6 +54,7 @@ class EditorOptions : public ::testing::Test {
     set("Editors", options.editors);
     set("PluginArchitecture", options.architecture);
     set("PathListVariable", options.pathList);
+    set("NameListVariable", options.nameList);
     session.host.setVariable("Empty", "");
     session.startRunEnd();
   }
@@ -122,7 +124,8 @@ const FaultyCase kFaultyCases[] = {
      "file used to create this installer: the Editors parameter\n"
      "of the \"Config\" ParamGroup of pxPSPlugin is \"Photoshop, GIMP\".\n"
      "Give it a comma-separated list of any of Photoshop,\n"
-     "Photoshop Elements and Paint Shop Pro (or PaintShop Pro),\n"
+     "Photoshop Elements, Paint Shop Pro (or PaintShop Pro),\n"
+     "Photoshop shared folder, PhotoLine and PhotoPlus,\n"
      "or leave it empty.\n"},
     {"an empty item", {"Photoshop,,Paint Shop Pro"}, nullptr},
     {"a list of blanks", {" "}, nullptr},
@@ -140,8 +143,38 @@ const FaultyCase kFaultyCases[] = {
      "file used to create this installer: the Editors parameter\n"
      "of the \"Config\" ParamGroup of pxPSPlugin is \"GIMP\".\n"
      "Give it a comma-separated list of any of Photoshop,\n"
-     "Photoshop Elements and Paint Shop Pro (or PaintShop Pro),\n"
+     "Photoshop Elements, Paint Shop Pro (or PaintShop Pro),\n"
+     "Photoshop shared folder, PhotoLine and PhotoPlus,\n"
      "or leave it empty.\n"},
+    {"the shared folder's item with a blank too many",
+     {"Photoshop shared  folder"},
+     nullptr},
+    {"a path list named as the winner's variable",
+     {"Photoshop", std::nullopt, "installpath"},
+     "There appears to be an error in the Pelorin configuration\n"
+     "file used to create this installer: the PathListVariable\n"
+     "parameter of the \"Config\" ParamGroup of pxPSPlugin is "
+     "\"installpath\".\n"
+     "Give it the name of an installer variable other than\n"
+     "InstallPath and ProductName, or leave it empty.\n"},
+    {"a path list named ProductName",
+     {std::nullopt, std::nullopt, "PRODUCTNAME"},
+     nullptr},
+    {"a name list named ProductName",
+     {std::nullopt, std::nullopt, std::nullopt, "ProductName"},
+     "There appears to be an error in the Pelorin configuration\n"
+     "file used to create this installer: the NameListVariable\n"
+     "parameter of the \"Config\" ParamGroup of pxPSPlugin is "
+     "\"ProductName\".\n"
+     "Give it the name of an installer variable other than\n"
+     "InstallPath, ProductName and the PathListVariable,\n"
+     "or leave it empty.\n"},
+    {"a name list named as the winner's variable",
+     {std::nullopt, std::nullopt, std::nullopt, "InstallPATH"},
+     nullptr},
+    {"a name list named as the path list",
+     {std::nullopt, std::nullopt, "Lists", "lists"},
+     nullptr},
 };
 
 // One box naming the parameter, the value and what it takes; nothing is
@@ -152,7 +185,7 @@ TEST_F(EditorOptions, AValueNotAcceptedEndsTheRunInOneBox) {
     ObservedSession session("HKCU\\Software\\PxTest", "InstallDir",
                             kDefaultPath);
     Options options = c.options;
-    options.pathList = "EditorFolders";
+    if (!options.pathList) options.pathList = "EditorFolders";
     run(session, options);
     ASSERT_EQ(session.plugin.boxes().size(), 1u);
     const pxhost::CapturedBox& box = session.plugin.boxes()[0];
@@ -160,14 +193,18 @@ TEST_F(EditorOptions, AValueNotAcceptedEndsTheRunInOneBox) {
     if (c.text) {
       pxtest::expectOneBox(session.plugin.boxes(), "pxPSPlugin", c.text);
     } else {
-      EXPECT_NE(box.text.find(c.options.editors ? "the Editors parameter"
-                                                : "the PluginArchitecture"),
-                std::string::npos)
-          << box.text;
+      const char* parameter = c.options.nameList   ? "the NameListVariable"
+                              : c.options.pathList ? "the PathListVariable"
+                              : c.options.architecture
+                                  ? "the PluginArchitecture"
+                                  : "the Editors parameter";
+      EXPECT_NE(box.text.find(parameter), std::string::npos) << box.text;
     }
     EXPECT_EQ(pxtest::registryCallCount(session.registry), 0u);
     EXPECT_FALSE(session.installPath());
-    EXPECT_FALSE(session.host.variable("EditorFolders"));
+    EXPECT_FALSE(session.host.variable(*options.pathList));
+    EXPECT_EQ(pxtest::callLines(session.host).back().rfind("CM_SETVARIABLE", 0),
+              std::string::npos);
   }
 }
 

@@ -299,8 +299,9 @@ TEST_F(ShippedProxy, RunReadsInPairsIntoBuffersOfTheAnsweredSize) {
                                                   "Config.InstallPathLabel",
                                                   "Config.DefaultPath"}));
   // The optional parameters, not supplied: a size query each, nothing more.
-  for (const char* name : {"Config.Editors", "Config.PluginArchitecture",
-                           "Config.PathListVariable"}) {
+  for (const char* name :
+       {"Config.Editors", "Config.PluginArchitecture",
+        "Config.PathListVariable", "Config.NameListVariable"}) {
     ASSERT_LT(i, calls.size());
     EXPECT_EQ(calls[i].message, "CM_GETPCPARAM");
     EXPECT_EQ(calls[i].dataText, name);

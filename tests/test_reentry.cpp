@@ -38,6 +38,8 @@ struct Scenario {
   const char* winner;  // what a run writes when no box says why not
   // The boxes the sweep must have delivered an event in, whichever event.
   std::set<std::string> boxCaptions;
+  // The machine; editors and an earlier installation when none is given.
+  void (*prepare)(pxtest::RegistryTree&) = nullptr;
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
@@ -62,6 +64,13 @@ const Scenario kScenarios[] = {
      {Step::kRun, Step::kRun, Step::kEnd},
      pxtest::kPreviousInstallWinner,
      {kRunCaption}},
+    {"every editor, item and option",
+     pxtest::configureForEveryOption32,
+     {Step::kStart, Step::kRun, Step::kEnd},
+     pxtest::kEveryOption32Winner,
+     {kRunCaption, "C++ Exception: Photoshop Shared Folder",
+      "C++ Exception: PhotoLine Section", "C++ Exception: PhotoPlus Section"},
+     pxtest::addEveryEditor},
 };
 
 const Step kNestings[] = {Step::kEnd, Step::kStart, Step::kRun};
@@ -81,6 +90,10 @@ const char* nameOf(Step step) {
 class ReentrySweep : public ::testing::TestWithParam<Scenario> {
  protected:
   void SetUp() override {
+    if (GetParam().prepare) {
+      GetParam().prepare(registry_);
+      return;
+    }
     pxtest::addEditors(registry_);
     pxtest::addPreviousInstall(registry_);
   }

@@ -238,3 +238,12 @@ TEST(RegistrySweep, EveryCallOfTodaysSearchFailedInTurnIsSilent) {
   sweepEveryCall(pxtest::addTodaysEditors, pxtest::configureForTodaysEditors,
                  pxtest::kTodaysWinner, pxtest::todaysCandidatePaths());
 }
+
+// Every family and item, Adobe's shared folder and both lists, for either
+// architecture.
+TEST(RegistrySweep, EveryCallWithEveryItemFailedInTurnIsSilent) {
+  sweepEveryCall(pxtest::addEveryEditor, pxtest::configureForEveryOption64,
+                 pxtest::kEveryOption64Winner, pxtest::everyCandidatePath());
+  sweepEveryCall(pxtest::addEveryEditor, pxtest::configureForEveryOption32,
+                 pxtest::kEveryOption32Winner, pxtest::everyCandidatePath());
+}

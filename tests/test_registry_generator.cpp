@@ -54,7 +54,8 @@ TEST(GeneratedRegistries, InstallPathAgreesWithTheOracle) {
           const std::pair<const char*, const std::string&> optional[] = {
               {"Editors", generated.editors},
               {"PluginArchitecture", generated.architecture},
-              {"PathListVariable", generated.pathListVariable}};
+              {"PathListVariable", generated.pathListVariable},
+              {"NameListVariable", generated.nameListVariable}};
           for (const auto& [name, value] : optional) {
             if (!value.empty()) host.setParameter("Config", name, value);
           }
@@ -64,12 +65,18 @@ TEST(GeneratedRegistries, InstallPathAgreesWithTheOracle) {
     EXPECT_EQ(record.blocksLeft, 0u);
     ASSERT_EQ(record.writes.size(), 1u);
     EXPECT_EQ(record.writes[0].value, expected.installPath);
-    if (generated.pathListVariable.empty()) {
-      EXPECT_TRUE(record.otherWrites.empty());
-    } else {
-      ASSERT_EQ(record.otherWrites.size(), 1u);
-      EXPECT_EQ(record.otherWrites[0].value, expected.pathList);
+    // The lists in their order, the paths before the names.
+    std::vector<std::pair<std::string, std::string>> lists, expectedLists;
+    for (const auto& write : record.otherWrites) {
+      lists.emplace_back(write.variable, write.value);
     }
+    if (!generated.pathListVariable.empty()) {
+      expectedLists.emplace_back(generated.pathListVariable, expected.pathList);
+    }
+    if (!generated.nameListVariable.empty()) {
+      expectedLists.emplace_back(generated.nameListVariable, expected.nameList);
+    }
+    EXPECT_EQ(lists, expectedLists);
   }
   EXPECT_EQ(watched.heap.guardViolations(), 0u);
   std::string tally;

@@ -64,6 +64,8 @@ class RecordingObserver : public pxps::SearchObserver {
         return "not asked for";
       case LookOutcome::kNoRootPrefix:
         return "no root prefix";
+      case LookOutcome::kNoPhotoshopLoadingIt:
+        return "no Photoshop loading it";
     }
     return "?";
   }

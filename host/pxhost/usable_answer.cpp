@@ -119,10 +119,21 @@ std::vector<std::string> unusableAnswers(
   if (!installPath || !faults.empty()) return faults;
   checkPath(host, "InstallPath", *installPath, faults);
   checkProductName(host, *installPath, faults);
+  std::optional<std::size_t> pathLines;
   for (const pxps::ListVariable& list : listVariables) {
     const auto written = host.variable(list.name);
     if (!written) continue;
     const std::vector<std::string> lines = linesOf(*written);
+    // Names are no paths; each names the path list's line beside it.
+    if (std::strcmp(list.parameter, "NameListVariable") == 0) {
+      if (pathLines && *pathLines != lines.size()) {
+        faults.push_back(list.name + " holds " + std::to_string(lines.size()) +
+                         " names for the " + std::to_string(*pathLines) +
+                         " lines of the path list");
+      }
+      continue;
+    }
+    pathLines = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
       checkPath(host, "line " + std::to_string(i + 1) + " of " + list.name,
                 lines[i], faults);
