@@ -113,7 +113,7 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
             std::string::npos);
 
   const std::string runEvent = R"(run event -> 0
-  host calls: 16
+  host calls: 17
     1. CM_GETPCPARAM "Config.InstallPathKey", extra 0, last 1 -> 38
     2. CM_GETPCPARAM "Config.InstallPathKey", extra buffer, last 1 -> 38, filled "HKCU\Software\Example Filters\Sharpen"
     3. CM_PARSETEXT "HKCU\Software\Example Filters\Sharpen", extra 0, last 1 -> 38
@@ -129,7 +129,8 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
     13. CM_GETPCPARAM "Config.Editors", extra 0, last 1 -> 0
     14. CM_GETPCPARAM "Config.PluginArchitecture", extra 0, last 1 -> 0
     15. CM_GETPCPARAM "Config.PathListVariable", extra 0, last 1 -> 0
-    16. CM_SETVARIABLE "InstallPath", extra "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%", last 1 -> 1
+    16. CM_GETPCPARAM "Config.NameListVariable", extra 0, last 1 -> 0
+    17. CM_SETVARIABLE "InstallPath", extra "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%", last 1 -> 1
   message boxes: none
   decision (the module's own search, again):
     Photoshop, HKLM\Software\Adobe\Photoshop (32-bit view): opened
@@ -141,6 +142,9 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
         ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins", a candidate
     Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: family not asked for (see Editors)
     Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: family not asked for (see Editors)
+    PhotoLine, HKCU\Software\Computerinsel\PhotoLine\Settings: not read: family not asked for (see Editors)
+    PhotoPlus, HKLM\Software\Serif\PhotoPlus (32-bit view): not read: family not asked for (see Editors)
+    PhotoPlus, HKCU\Software\Serif\PhotoPlus: not read: family not asked for (see Editors)
     earlier installation, HKCU\Software\Example Filters\Sharpen: key absent
   candidates, best first:
     1. Paint Shop Pro 9 (version 9): "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%"
@@ -209,6 +213,51 @@ TEST_F(PxhostOnSamples, TodaysMachineGivesTheBestEditorForThePlugin) {
       << listed.out;
 }
 
+// Every item and both lists on today's machine: each candidate's name in
+// the decision and in the name list, line by line with the paths; Adobe's
+// shared folder looked for in the plug-in's view, and why it is not offered
+// to a 32-bit plug-in there.
+TEST_F(PxhostOnSamples, TodaysMachineNamesEveryLineAndShowsTheSharedFolder) {
+  importSample("todays-machine.reg");
+  const std::vector<std::string> everything = {
+      "--param",
+      "Config.Editors=Photoshop, Photoshop shared folder, Photoshop Elements, "
+      "Paint Shop Pro, PhotoLine, PhotoPlus",
+      "--param",
+      "Config.PathListVariable=EditorFolders",
+      "--param",
+      "Config.NameListVariable=EditorNames"};
+  std::vector<std::string> x64 = everything;
+  x64.insert(x64.end(), {"--param", "Config.PluginArchitecture=x64"});
+  const ProcessResult run = runPxhost(withSampleConfig(x64));
+  EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+  for (
+      const char* line : {
+          R"l(    Photoshop shared folder, for Photoshop 190 (the highest from CC on), HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion (64-bit view): opened; the folder is Common Files\Adobe\Plug-Ins\CC)l",
+          R"l(      value "CommonFilesDir": "C:\Program Files\Common Files", a candidate)l",
+          R"l(    PhotoLine, HKCU\Software\Computerinsel\PhotoLine\Settings: opened)l",
+          R"l(      value "PlugInPathNew1": "C:\Program Files\PhotoLine\Plugins", a candidate)l",
+          R"l(    PhotoPlus, HKCU\Software\Serif\PhotoPlus: not read: only its 32-bit builds record folders here, and a 64-bit plug-in was asked for)l",
+          R"l(    1. the Photoshop shared folder (version 190), named "Adobe Photoshop CC and later (shared folder)": "C:\Program Files\Common Files\Adobe\Plug-Ins\CC\%ProductName%")l",
+          R"l(    4. Photoshop 170.0 (version 170), named "Adobe Photoshop 2023" (its path is already line 3 of the lists): "C:\Program Files\Adobe\Adobe Photoshop 2024\Plug-ins\%ProductName%")l",
+          R"l(  winner: the Photoshop shared folder (the shared folder at equal version: the Photoshop shared folder over Photoshop 190.0))l",
+          R"l(  EditorNames = "Adobe Photoshop CC and later (shared folder)\r\nAdobe Photoshop 2025\r\nAdobe Photoshop 2024\r\nAdobe Photoshop Elements 2024\r\nCorel PaintShop Pro X9 (folder 2)\r\nCorel PaintShop Pro X9\r\nPhotoLine\r\nDefault folder")l",
+      }) {
+    EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+  }
+
+  const ProcessResult x86 = runPxhost(withSampleConfig(everything));
+  EXPECT_EQ(x86.exitCode, 0u) << x86.out << x86.err;
+  for (
+      const char* line : {
+          R"l(    Photoshop shared folder, not offered: no Photoshop of version 70 (CC) or later gave a folder)l",
+          R"l(        Directories, value "PluginRootDir": "C:\Program Files (x86)\Serif\PhotoPlus 18\Plugins", a candidate)l",
+          R"l(  EditorNames = "Adobe Photoshop CS6\r\nCorel PaintShop Pro X9 (folder 2)\r\nCorel PaintShop Pro X9\r\nSerif PhotoPlus 18\r\nPhotoLine\r\nDefault folder")l",
+      }) {
+    EXPECT_TRUE(hasLine(x86.out, line)) << line << "\n" << x86.out;
+  }
+}
+
 TEST_F(PxhostOnSamples, EveryMissIsExplainedAndTracedAndTheNearOnesHinted) {
   importSample("near-misses.reg");
   const ProcessResult run = runPxhost(withSampleConfig({"--trace"}));
@@ -230,6 +279,9 @@ TEST_F(PxhostOnSamples, EveryMissIsExplainedAndTracedAndTheNearOnesHinted) {
         ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": absent, no candidate
     Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: family not asked for (see Editors)
     Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: family not asked for (see Editors)
+    PhotoLine, HKCU\Software\Computerinsel\PhotoLine\Settings: not read: family not asked for (see Editors)
+    PhotoPlus, HKLM\Software\Serif\PhotoPlus (32-bit view): not read: family not asked for (see Editors)
+    PhotoPlus, HKCU\Software\Serif\PhotoPlus: not read: family not asked for (see Editors)
     earlier installation, HKCU\Software\Example Filters\Sharpen: key absent
   candidates, best first:
     1. Photoshop 6.0 (version 6): "C:\Program Files\Adobe\Photoshop 6.0\Plug-Ins\%ProductName%"
@@ -323,7 +375,7 @@ TEST_F(PxhostOnSamples, EachRunEventIsReportedOnItsOwn) {
   for (const char* label : {"run event 1 -> 0", "run event 2 -> 0"}) {
     EXPECT_TRUE(hasLine(two.out, label)) << two.out;
   }
-  const std::string write = "16. CM_SETVARIABLE \"InstallPath\"";
+  const std::string write = "17. CM_SETVARIABLE \"InstallPath\"";
   const std::size_t first = two.out.find(write);
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(two.out.find(write, first + 1), std::string::npos);

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/ascii_text.h"
 #include "base/registry.h"
+#include "candidates/editor_names.h"
 #include "candidates/search_observer.h"
 #include "detect/configuration.h"
 #include "detect/detect_install_dir.h"
@@ -90,16 +92,16 @@ struct NamedCandidate {
 
 class DecisionObserver : public pxps::SearchObserver {
  public:
-  explicit DecisionObserver(Decision& decision) : decision_(decision) {}
+  DecisionObserver(Decision& decision, const pxps::EditorSearch& search)
+      : decision_(decision),
+        photoshopForSharedFolderOnly_(
+            search.asksFor(pxps::EditorFamily::kPhotoshopSharedFolder) &&
+            !search.asksFor(pxps::EditorFamily::kPhotoshop)) {}
 
   void looked(const Look& look) override {
     switch (look.at) {
       case LookAt::kFamily:
-        line(2, registrationHeading(look) +
-                    (look.outcome == LookOutcome::kFamilyNotAskedFor
-                         ? "not read: family not asked for (see Editors)"
-                         : "not read: a 64-bit plug-in was asked for and "
-                           "this Windows has no 64-bit registry view"));
+        line(2, registrationHeading(look) + notReadText(look.outcome));
         break;
       case LookAt::kRegistrationKey:
         searched_.push_back({look.registration, look.view});
@@ -133,6 +135,13 @@ class DecisionObserver : public pxps::SearchObserver {
       case LookAt::kPreviousInstallValue:
         previousInstallValue(look);
         break;
+      case LookAt::kSharedFolderKey:
+        sharedFolderKey(look);
+        break;
+      case LookAt::kSharedFolderValue:
+        valueRead(4, valueText(look.valueName) + ": ", look,
+                  "the Photoshop shared folder");
+        break;
     }
   }
 
@@ -158,6 +167,42 @@ class DecisionObserver : public pxps::SearchObserver {
   // Indented below the block's heading.
   void line(int indent, const std::string& text) {
     decision_.lines.push_back(std::string(indent + 2, ' ') + text);
+  }
+
+  static std::string notReadText(LookOutcome outcome) {
+    switch (outcome) {
+      case LookOutcome::kFamilyNotAskedFor:
+        return "not read: family not asked for (see Editors)";
+      case LookOutcome::kNo64BitBuild:
+        return "not read: only its 32-bit builds record folders here, and a "
+               "64-bit plug-in was asked for";
+      default:
+        return "not read: a 64-bit plug-in was asked for and this Windows "
+               "has no 64-bit registry view";
+    }
+  }
+
+  // Adobe's shared folder: offered for a Photoshop from CC on, under
+  // Common Files as Windows records it in the plug-in's view.
+  void sharedFolderKey(const Look& look) {
+    const pxps::SharedFolder& shared = pxps::kPhotoshopSharedFolder;
+    const std::string heading =
+        std::string(pxps::kPhotoshopSharedFolderName) + ", ";
+    if (look.outcome == LookOutcome::kNoPhotoshopLoadingIt) {
+      line(2, heading + "not offered: no Photoshop of version " +
+                  versionText(shared.firstVersion) +
+                  " (CC) or later gave a folder");
+      return;
+    }
+    line(2, heading + "for Photoshop " + versionText(look.version) +
+                " (the highest from CC on), HKLM\\" + shared.key +
+                (look.view == KEY_WOW64_64KEY ? " (64-bit view)"
+                                              : " (32-bit view)") +
+                ": " +
+                (look.outcome == LookOutcome::kFound
+                     ? std::string("opened; the folder is Common Files\\") +
+                           shared.appended
+                     : "key " + codeText(look.code)));
   }
 
   std::string versionKeyText(const Look& look) const {
@@ -186,8 +231,12 @@ class DecisionObserver : public pxps::SearchObserver {
   }
 
   // Folders of a version key that the search reads without opening the
-  // version key itself still sit under its line.
+  // version key itself still sit under its line; a registration without
+  // version keys has none.
   void versionHeading(const Look& look) {
+    if (look.registration->naming == pxps::VersionNaming::kNoVersionKeys) {
+      return;
+    }
     if (opened_ == look.versionKey) return;
     line(4,
          versionKeyText(look) + " (version " + versionText(look.version) + ")");
@@ -199,7 +248,9 @@ class DecisionObserver : public pxps::SearchObserver {
     std::string place = formPlace(look);
     place += place.empty() ? "" : ", ";
     place += valueText(look.valueName) + ": ";
-    valueRead(6, place, look, candidateLabel(look));
+    const bool versionKeys =
+        look.registration->naming != pxps::VersionNaming::kNoVersionKeys;
+    valueRead(versionKeys ? 6 : 4, place, look, candidateLabel(look));
   }
 
   // What a folder value or the earlier installation's value held.
@@ -207,6 +258,12 @@ class DecisionObserver : public pxps::SearchObserver {
                  const std::string& label) {
     switch (look.outcome) {
       case LookOutcome::kFound:
+        if (photoshopForSharedFolderOnly_ && look.registration &&
+            look.registration->family == pxps::EditorFamily::kPhotoshop) {
+          line(indent, place + quoted(std::string(look.text)) +
+                           ", read for the Photoshop shared folder only");
+          break;
+        }
         line(indent, place + quoted(std::string(look.text)) + ", a candidate");
         named_.push_back({look.candidate->getName(),
                           look.candidate->getVersion(),
@@ -229,6 +286,7 @@ class DecisionObserver : public pxps::SearchObserver {
 
   std::string candidateLabel(const Look& look) const {
     const std::string family = pxps::candidateNameOf(look.registration->family);
+    if (look.versionKey.empty()) return family;
     const std::string key(look.versionKey);
     std::string label =
         key.compare(0, family.size(), family) == 0 ? key : family + " " + key;
@@ -279,6 +337,7 @@ class DecisionObserver : public pxps::SearchObserver {
   }
 
   Decision& decision_;
+  const bool photoshopForSharedFolderOnly_;
   std::vector<NamedCandidate> named_;
   std::vector<SearchedRegistration> searched_;
   std::string opened_;
@@ -300,6 +359,9 @@ std::string ruleText(const pxps::CandidateList& ordered,
   }
   if (winner.getVersion() > next.getVersion()) {
     return "highest version: " + over;
+  }
+  if (winner.getName() == pxps::kPhotoshopSharedFolderName) {
+    return "the shared folder at equal version: " + over;
   }
   if (winner.getName() != next.getName()) {
     return std::string(pxps::kPhotoshopName) + " at equal version: " + over;
@@ -323,7 +385,8 @@ Decision decide(ReferenceHost& host) {
     return decision;
   }
   decision.listVariables = pxps::listVariablesOf(config->options);
-  DecisionObserver observer(decision);
+  DecisionObserver observer(decision, config->options.search);
+  const bool named = config->options.search.names;
   const pxps::CandidateList ordered =
       pxps::orderedCandidates(*config, &observer);
   std::vector<std::string> labels;
@@ -331,6 +394,7 @@ Decision decide(ReferenceHost& host) {
     labels.push_back(observer.labelOf(candidate));
   }
   decision.lines.push_back("  candidates, best first:");
+  std::vector<std::string> listedPaths;  // best first, as the lists hold them
   for (std::size_t i = ordered.size(); i-- > 0;) {
     const pxps::PSPlugDir& candidate = ordered[i];
     std::string text =
@@ -338,6 +402,22 @@ Decision decide(ReferenceHost& host) {
     if (candidate.getName() != pxps::kDefaultName &&
         candidate.getName() != pxps::kPreviousInstallName) {
       text += " (version " + versionText(candidate.getVersion()) + ")";
+    }
+    // The name its line of the name list takes; a path a better candidate
+    // has is no line of its own.
+    if (named) {
+      text += ", named " + quoted(pxps::lineNameOf(candidate));
+      const auto listed = std::find_if(
+          listedPaths.begin(), listedPaths.end(), [&](const std::string& p) {
+            return pxps::equalIgnoringAsciiCase(p, candidate.getPath());
+          });
+      if (listed == listedPaths.end()) {
+        listedPaths.push_back(candidate.getPath());
+      } else {
+        text += " (its path is already line " +
+                std::to_string(listed - listedPaths.begin() + 1) +
+                " of the lists)";
+      }
     }
     decision.lines.push_back(text + ": " + quoted(candidate.getPath()));
   }

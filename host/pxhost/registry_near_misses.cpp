@@ -43,6 +43,19 @@ std::string missingThere(const std::vector<std::string>& other,
   return list;
 }
 
+// Whether the family's registration under the other root is read too
+// (PhotoPlus records its folders under either).
+bool otherRootRead(const pxps::EditorRegistration& registration) {
+  for (const pxps::EditorRegistration& row : pxps::kEditorRegistrations) {
+    if (&row != &registration && row.family == registration.family &&
+        row.root != registration.root &&
+        std::string_view(row.key) == registration.key) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> registryNearMisses(
@@ -81,7 +94,7 @@ std::vector<std::string> registryNearMisses(
         versionKeysAt({machine ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, 0},
                       registration.key),
         found);
-    if (!other.empty()) {
+    if (!other.empty() && !otherRootRead(registration)) {
       hints.push_back(family + " is registered under the other root (" +
                       (machine ? "HKCU\\" : "HKLM\\") + key + ": " + other +
                       "), where the plug-in does not look: it reads " +
