@@ -130,12 +130,6 @@ TEST_F(PxhostOnSamples, AProductNameOrListTheInstallerCannotUseFailsTheRun) {
        "ProductName is given (productName differs from it only in letter "
        "case: the installer matches names exactly); the installer would make "
        "a folder named %ProductName% (with pxhost: --var ProductName=...)"},
-      {withSampleConfig({"--param", "Config.PathListVariable=ProductName"}),
-       "Config.PathListVariable names ProductName: the list replaces the "
-       "product name that every editor folder's %ProductName% expands to"},
-      {withSampleConfig({"--param", "Config.PathListVariable=InstallPath"}),
-       "Config.PathListVariable names InstallPath: the list replaces the "
-       "folder the plug-in chose"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -147,6 +141,23 @@ TEST_F(PxhostOnSamples, AProductNameOrListTheInstallerCannotUseFailsTheRun) {
         << run.out;
     EXPECT_EQ(run.out.find("  unusable: "), run.out.rfind("  unusable: "))
         << run.out;
+  }
+  // A list variable that would replace a variable of the run is the
+  // plug-in's own faulty configuration: its box, and nothing written.
+  for (const char* parameter : {"Config.PathListVariable=ProductName",
+                                "Config.PathListVariable=InstallPath"}) {
+    SCOPED_TRACE(parameter);
+    const ProcessResult run =
+        runPxhost(withSampleConfig({"--param", parameter}));
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_TRUE(hasLine(run.out,
+                        "    1. caption \"pxPSPlugin\", type 0x0, no "
+                        "owner window"))
+        << run.out;
+    EXPECT_NE(run.out.find("the PathListVariable\\nparameter"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(hasLine(run.out, "  InstallPath (not set)")) << run.out;
   }
 
   // Each line of the list is a folder the installer may be given: here the
