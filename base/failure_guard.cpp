@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 
-#include "plugin/thread_locals.h"
+#include "base/thread_locals.h"
 
 namespace pxps {
 

@@ -1,4 +1,4 @@
-#include "plugin/thread_locals.h"
+#include "base/thread_locals.h"
 
 #include <windows.h>
 

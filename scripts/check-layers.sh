@@ -20,7 +20,7 @@ upward=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](plugin|hos
 mutable=$({
   grep -rnE '\bextern\b|\bthread_local\b|^[[:space:]]*static[[:space:]]' \
     --include='*.cpp' --include='*.h' "$@" |
-    grep -vE 'extern "C"|extern template' |
+    grep -vE '^[^:]*:[0-9]+:[[:space:]]*//|extern "C"|extern template' |
     grep -vE '^[^:]*:[0-9]+:[[:space:]]*static[[:space:]]+(const|constexpr|inline)\b' |
     grep -vE '^[^:]*:[0-9]+:[[:space:]]*static[^=]*\(' || true
   grep -rnE '^[A-Za-z_][^(]*(;|=|\{)$' --include='*.cpp' --include='*.h' "$@" |

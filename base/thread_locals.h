@@ -10,6 +10,10 @@
 // thread's objects in one block, made once as the thread first enters the
 // module, and gives it back when the thread ends, and every block and the
 // slot when the module is unloaded.
+//
+// Declared here, beside the failure guard that makes the block; defined in
+// plugin/: thread_locals.cpp in the DLL, runtime_thread_locals.cpp in the
+// library the hosts link, which keep the runtime's.
 
 namespace pxps {
 
