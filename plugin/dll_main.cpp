@@ -11,9 +11,10 @@ void __freeres();
 
 // Loading always succeeds; the host drives the module through its events.
 // A host may unload the module and load it again as often as it likes, so
-// the unload gives back all that the runtime took for it. When the process
-// ends instead (reserved not null), the system reclaims everything and the
-// other threads are already gone, so nothing is walked.
+// the unload gives back all that the runtime took for it, and the proxy of
+// a start event that no end event followed. When the process ends instead
+// (reserved not null), the system reclaims everything and the other
+// threads are already gone, so nothing is walked.
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason,
                                LPVOID reserved) {
   switch (reason) {
