@@ -12,7 +12,7 @@ namespace pxps {
 // gathers the candidates, orders them and writes the winner's path into
 // InstallPath (and, when asked, every path into the list variable). Every
 // failure ends in a box inside; only a run called off from inside one of
-// its boxes unwinds out, to the entry routine that began it.
+// its boxes or host calls unwinds out, to the entry routine that began it.
 void DetectInstallDir(PelorinEngine* connection);
 
 // Every candidate of a configuration that passed, in ascending order of
