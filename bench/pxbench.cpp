@@ -1,9 +1,12 @@
 // The detection run's cost as an installer's user waits for it: the shipped
 // DLL in the reference host, timed against a loop that makes only the
 // registry calls the run must make, on registry trees of growing size; with
-// the run's registry calls, host calls and heap use counted.
+// the run's registry calls, host calls and heap use counted; and the same
+// run on a machine file of the same registry, replayed as pxhost --machine
+// replays it.
 //
 // pxbench [--dll-bytes=N --gzip-bytes=N] [--repetitions=N] [--sizes=10,100]
+//         [--replay-only]
 
 #include <windows.h>
 
@@ -13,12 +16,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/registry.h"
 #include "host/allocation_hooks.h"
+#include "host/machine_file.h"
+#include "host/machine_replay.h"
 #include "host/registry_hooks.h"
+#include "host/registry_machine.h"
 #include "tests/fixtures/fixture_constants.h"
 #include "tests/fixtures/plugin_session.h"
 #include "tests/fixtures/registry_tree.h"
@@ -35,6 +42,7 @@ struct Options {
   int repetitions = 21;
   long dllBytes = -1;
   long gzipBytes = -1;
+  bool replayOnly = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -51,6 +59,8 @@ Options parse(int argc, char** argv) {
       options.gzipBytes = std::atol(v);
     } else if (const char* v = valueOf("--repetitions=")) {
       options.repetitions = std::max(1, std::atoi(v));
+    } else if (arg == "--replay-only") {
+      options.replayOnly = true;
     } else if (const char* v = valueOf("--sizes=")) {
       options.sizes.clear();
       for (const char* p = v; *p;) {
@@ -456,11 +466,151 @@ std::vector<TodaysRow> measureTodaysSearch(const Options& options,
   return todaysRows;
 }
 
+// A machine file of the same registry as fillTree makes, written as regedit
+// exports it (a 32-bit editor's keys under WOW6432Node on a 64-bit Windows).
+std::string machineFileOf(int n, int m) {
+  pxhost::RegistryMachine machine;
+  const bool windows64 = pxhost::runsOn64BitWindows();
+  const auto put = [&](HKEY root, std::vector<std::wstring> path,
+                       const std::wstring& name, const std::string& text) {
+    pxhost::MachineKey& key = machine.makeKey(
+        root, pxhost::heldPath(root, std::move(path), true, windows64));
+    if (name.empty() && text.empty()) return;
+    const std::wstring wide = pxhost::wideFromAnsi(text) + L'\0';
+    key.values[name] = {name, REG_SZ,
+                        std::string(reinterpret_cast<const char*>(wide.data()),
+                                    wide.size() * sizeof(wchar_t))};
+  };
+  for (int i = 0; i < n; ++i) {
+    const std::string version =
+        std::to_string(i % 97 + 1) + "." + std::to_string(i);
+    put(HKEY_LOCAL_MACHINE,
+        {L"Software", L"Adobe", L"Photoshop", pxhost::wideFromAnsi(version)},
+        L"PluginPath",
+        "C:\\Program Files\\Adobe\\Photoshop " + version + "\\Plug-Ins");
+  }
+  for (int i = 0; i < m; ++i) {
+    put(HKEY_CURRENT_USER,
+        {L"Software", L"JASC",
+         pxhost::wideFromAnsi("Paint Shop Pro " + std::to_string(i % 13 + 5) +
+                              "." + std::to_string(i)),
+         L"ImageProcessingFilter"},
+        L"Directory1",
+        "C:\\Program Files\\Jasc Software Inc\\Paint Shop Pro Filters " +
+            std::to_string(i));
+  }
+  put(HKEY_CURRENT_USER, {L"Software", L"JASC", L"Some Other Product"}, L"",
+      "");
+  put(HKEY_CURRENT_USER, {L"Software", L"PxTest"}, L"InstallDir",
+      "C:\\Program Files\\Earlier");
+  return pxhost::machineFileBytes(machine);
+}
+
+struct ReplayRow {
+  int n;
+  double ratio;
+};
+
+// The same run on a replay of a machine file as on the real registry: the
+// file read (from disk, parsed) and the run replayed, against the run alone.
+std::vector<ReplayRow> measureReplay(const Options& options, bool& allMinimal) {
+  std::printf(
+      "\nA machine replayed (pxhost --machine): the file read and the run on "
+      "it, against the same run on the real registry\n");
+  std::printf("%7s %9s %10s %10s %10s %10s %11s\n", "N", "file KB", "real ms",
+              "read ms", "replay ms", "ratio", "same calls");
+  std::vector<ReplayRow> replayRows;
+  char folder[MAX_PATH] = {};
+  GetTempPathA(sizeof folder, folder);
+  const std::string path = std::string(folder) + "pxbench-machine.reg";
+  for (const int n : options.sizes) {
+    const int m = paintShopProCount(n);
+    pxtest::RegistryTree tree;
+    fillTree(tree, n, m);
+    const std::string bytes = machineFileOf(n, m);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+
+    pxtest::PluginSession session(std::string("HKCU\\") + kPreviousKey,
+                                  kPreviousValue, "C:\\Default");
+    session.plugin.start(session.host);
+    const auto callsOfOneRun = [&session] {
+      pxhost::RegistryHooks registry(session.plugin.module());
+      registry.setLogging(false);
+      session.plugin.run();
+      std::uint64_t calls[4];
+      for (int f = 0; f < 4; ++f) {
+        calls[f] = registry.count(static_cast<RegistryFunction>(f));
+      }
+      return std::vector<std::uint64_t>(calls, calls + 4);
+    };
+    const std::vector<std::uint64_t> realCalls = callsOfOneRun();
+    const std::optional<std::string> realPath = session.installPath();
+    std::vector<double> reals, reads, replays, ratios;
+    std::vector<std::uint64_t> replayCalls;
+    std::optional<std::string> replayPath;
+    for (int r = 0; r < options.repetitions; ++r) {
+      const auto real = [&] {
+        reals.push_back(secondsOf([&] { session.plugin.run(); }));
+      };
+      const auto replay = [&] {
+        pxhost::RegistryMachine machine;
+        reads.push_back(
+            secondsOf([&] { pxhost::readMachineFile(path, machine); }));
+        const pxhost::MachineReplay replayed(
+            machine, pxhost::runsOn64BitWindows(), {session.plugin.module()});
+        replays.push_back(secondsOf([&] { session.plugin.run(); }));
+        if (r == 0) {
+          replayCalls = callsOfOneRun();
+          replayPath = session.installPath();
+        }
+      };
+      if (r % 2) {
+        real();
+        replay();
+      } else {
+        replay();
+        real();
+      }
+      ratios.push_back((reads.back() + replays.back()) / reals.back());
+      session.host.clearCalls();
+    }
+    session.plugin.end();
+    const bool same = replayCalls == realCalls && replayPath == realPath &&
+                      realPath == "C:\\Program Files\\Earlier";
+    allMinimal = allMinimal && same;
+    replayRows.push_back({n, median(ratios)});
+    std::printf("%7d %9.1f %10.3f %10.3f %10.3f %10.3f %11s\n", n,
+                bytes.size() / 1024.0, median(reals) * 1e3, median(reads) * 1e3,
+                median(replays) * 1e3, median(ratios), same ? "yes" : "NO");
+  }
+  DeleteFileA(path.c_str());
+  return replayRows;
+}
+
+void printReplayGoal(const std::vector<ReplayRow>& rows) {
+  for (const ReplayRow& row : rows) {
+    if (row.n != 10000) continue;
+    std::printf(
+        "  a machine file replayed, (read + run) / real run at N=%d: %.3f "
+        "(goal <= 2.00) %s\n",
+        row.n, row.ratio, row.ratio <= 2.0 ? "met" : "MISSED");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  if (options.replayOnly) {
+    bool same = true;
+    const std::vector<ReplayRow> rows = measureReplay(options, same);
+    std::printf("\nGoals\n");
+    printReplayGoal(rows);
+    return same ? 0 : 1;
+  }
 
   if (options.dllBytes >= 0) {
     std::printf(
@@ -533,6 +683,7 @@ int main(int argc, char** argv) {
 
   const std::vector<TodaysRow> todaysRows =
       measureTodaysSearch(options, allMinimal);
+  const std::vector<ReplayRow> replayRows = measureReplay(options, allMinimal);
 
   // The goals: at most 1.10 times the floor at 1,000 and 10,000 keys, and
   // per key at 10,000 within 1.3 times per key at 1,000.
@@ -567,6 +718,7 @@ int main(int argc, char** argv) {
         row.x64 ? "x64" : "x86", row.n, row.ratio,
         row.ratio <= 1.10 ? "met" : "MISSED");
   }
+  printReplayGoal(replayRows);
   std::printf("  registry and host calls at their minimum: %s\n",
               allMinimal ? "yes" : "NO");
   return allMinimal ? 0 : 1;
