@@ -16,10 +16,10 @@ void writeSlot(void** slot, void* value) {
   VirtualProtect(slot, sizeof *slot, oldProtection, &oldProtection);
 }
 
-}  // namespace
-
-void** findImportSlot(HMODULE module, const char* dllName,
-                      const char* functionName) {
+// Shows visit the name of each function module imports by name from
+// dllName, until it returns true; gives back that import's slot, or null.
+template <class Visit>
+void** findImport(HMODULE module, const char* dllName, Visit visit) {
   if (!module) return nullptr;
   const IMAGE_DATA_DIRECTORY& imports =
       dataDirectoryOf(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
@@ -39,13 +39,28 @@ void** findImportSlot(HMODULE module, const char* dllName,
       if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
       const auto* byName =
           atRva<IMAGE_IMPORT_BY_NAME>(module, names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(byName->Name),
-                      functionName) == 0) {
-        return slots;
-      }
+      if (visit(reinterpret_cast<const char*>(byName->Name))) return slots;
     }
   }
   return nullptr;
+}
+
+}  // namespace
+
+void** findImportSlot(HMODULE module, const char* dllName,
+                      const char* functionName) {
+  return findImport(module, dllName, [functionName](const char* name) {
+    return std::strcmp(name, functionName) == 0;
+  });
+}
+
+std::vector<std::string> importedNames(HMODULE module, const char* dllName) {
+  std::vector<std::string> names;
+  findImport(module, dllName, [&names](const char* name) {
+    names.push_back(name);
+    return false;
+  });
+  return names;
 }
 
 ImportRedirect::ImportRedirect(HMODULE module, const char* dllName,

@@ -5,12 +5,18 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 namespace pxhost {
 
 // The import address table slot through which module calls
 // dllName!functionName, or null when the module does not import it.
 void** findImportSlot(HMODULE module, const char* dllName,
                       const char* functionName);
+
+// The names of the functions module imports by name from dllName.
+std::vector<std::string> importedNames(HMODULE module, const char* dllName);
 
 // Points one import at a replacement for as long as it lives; the original
 // address is kept for pass-through and put back on destruction. An import

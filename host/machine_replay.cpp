@@ -1,8 +1,25 @@
 #include "host/machine_replay.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pxhost {
+namespace {
+
+const char* const kAnswered[] = {"RegOpenKeyExA", "RegEnumKeyExA",
+                                 "RegQueryValueExA", "RegCloseKey"};
+
+}  // namespace
+
+std::vector<std::string> MachineReplay::unansweredImports(HMODULE module) {
+  std::vector<std::string> unanswered;
+  for (const std::string& name : importedNames(module, "advapi32.dll")) {
+    const bool answered = std::find(std::begin(kAnswered), std::end(kAnswered),
+                                    name) != std::end(kAnswered);
+    if (name.rfind("Reg", 0) == 0 && !answered) unanswered.push_back(name);
+  }
+  return unanswered;
+}
 
 MachineReplay::MachineReplay(const RegistryMachine& machine, bool windows64,
                              const std::vector<HMODULE>& modules)
@@ -14,10 +31,10 @@ MachineReplay::MachineReplay(const RegistryMachine& machine, bool windows64,
           module, dll, name, reinterpret_cast<void*>(replacement)));
       return redirects_.back().get();
     };
-    redirect("advapi32.dll", "RegOpenKeyExA", &openKey);
-    redirect("advapi32.dll", "RegEnumKeyExA", &enumKey);
-    redirect("advapi32.dll", "RegQueryValueExA", &queryValue);
-    redirect("advapi32.dll", "RegCloseKey", &closeKey);
+    redirect("advapi32.dll", kAnswered[0], &openKey);
+    redirect("advapi32.dll", kAnswered[1], &enumKey);
+    redirect("advapi32.dll", kAnswered[2], &queryValue);
+    redirect("advapi32.dll", kAnswered[3], &closeKey);
     redirect("kernel32.dll", "IsWow64Process", &isWow64Process);
     const ImportRedirect* lookup =
         redirect("kernel32.dll", "GetProcAddress", &getProcAddress);

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/active_hooks.h"
@@ -28,6 +29,10 @@ class MachineReplay {
   MachineReplay& operator=(const MachineReplay&) = delete;
 
   const ReplayedRegistry& registry() const { return registry_; }
+
+  // The registry functions module imports that a replay does not answer:
+  // any would read the real registry behind the replay's back.
+  static std::vector<std::string> unansweredImports(HMODULE module);
 
  private:
   static LONG WINAPI openKey(HKEY parent, LPCSTR subKey, DWORD options,

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/machine_file.h"
+#include "host/machine_replay.h"
 #include "host/registry_view.h"
 #include "host/replayed_registry.h"
 #include "tests/fixtures/regedit_import.h"
 #include "tests/fixtures/registry_tree.h"
+#include "tests/fixtures/shipped_dll.h"
 
 namespace {
 
@@ -255,6 +258,19 @@ TEST(ReplayedRegistry, AnswersAsTheRealOneWithTheSameExportImported) {
     EXPECT_EQ(answered[i], expected[i]);
   }
   EXPECT_EQ(replayed.openKeys(), 0u);
+}
+
+// Any other registry import would read the real registry behind a replay.
+TEST(MachineReplay, AnswersEveryRegistryFunctionTheShippedDllImports) {
+  const HMODULE dll = LoadLibraryA(pxtest::shippedDllPath().c_str());
+  ASSERT_NE(dll, nullptr);
+  EXPECT_EQ(pxhost::MachineReplay::unansweredImports(dll),
+            std::vector<std::string>{});
+  FreeLibrary(dll);
+  // This program writes its scratch keys itself.
+  const std::vector<std::string> own =
+      pxhost::MachineReplay::unansweredImports(GetModuleHandleA(nullptr));
+  EXPECT_NE(std::find(own.begin(), own.end(), "RegCreateKeyExA"), own.end());
 }
 
 }  // namespace

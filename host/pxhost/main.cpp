@@ -88,6 +88,12 @@ int hostAndRun(const pxhost::Options& options) {
   // the hints, the platform) alike; undone before the DLL is unloaded.
   std::optional<pxhost::MachineReplay> replay;
   if (!options.machinePaths.empty()) {
+    const auto unanswered =
+        pxhost::MachineReplay::unansweredImports(plugin->module());
+    if (!unanswered.empty()) {
+      throw pxhost::UsageError(dll + ": imports " + unanswered.front() +
+                               ", which --machine does not replay");
+    }
     replay.emplace(
         machine, options.windows64,
         std::vector<HMODULE>{plugin->module(), GetModuleHandleA(nullptr)});
