@@ -307,12 +307,16 @@ void appendAll(const CandidateList& found, CandidateList& candidates) {
   for (std::size_t i = 0; i < count; ++i) candidates.push_back(found.at(i));
 }
 
+}  // namespace
+
 bool readByClassicSearch(const EditorRegistration& registration) {
   for (std::uint8_t i = 0; i < registration.layoutCount; ++i) {
     if (registration.layouts[i].classicForms) return true;
   }
   return false;
 }
+
+namespace {
 
 // Why a registration is not read: a family the search does not ask for, no
 // 64-bit view for a 64-bit plug-in, or a record that only 32-bit builds

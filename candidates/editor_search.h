@@ -45,6 +45,9 @@ CandidateList searchRegistration(const EditorRegistration& registration,
 void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
                          SearchObserver* observer = nullptr);
 
+// Whether the search without an editor list reads the registration.
+bool readByClassicSearch(const EditorRegistration& registration);
+
 // The first release's two searches, 32-bit view.
 CandidateList GetPhotoshopDirectories();
 CandidateList GetPSPDirectories();

@@ -16,6 +16,15 @@ struct Configuration {
   EditorOptions options;
 };
 
+// Every parameter of "Config" the plug-in reads, in the order it reads
+// them: the three it needs first, then the optional ones. For a host that
+// tells an author which names count.
+inline constexpr const char* kConfigParameterNames[] = {
+    "InstallPathKey",     "InstallPathLabel", "DefaultPath",      "Editors",
+    "PluginArchitecture", "PathListVariable", "NameListVariable",
+};
+inline constexpr std::size_t kRequiredConfigParameters = 3;
+
 inline constexpr char kConfigurationBoxCaption[] = "pxPSPlugin";
 inline constexpr char kConfigurationBoxText[] =
     "There appears to be an error in the Pelorin configuration\n"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace {
 
 using pxtest::hasLine;
+using pxtest::kSampleConfig;
 using pxtest::ProcessResult;
 using pxtest::PxhostOnSamples;
 using pxtest::runPxhost;
@@ -166,6 +168,29 @@ TEST_F(PxhostOnSamples, HintsNameTheAuthorsNearMisses) {
        "Config.InstallPathKey \"Software\\Example\" starts with neither "
        "HKLM\\ nor HKCU\\ (upper case, one backslash), so the plug-in "
        "looks for no earlier installation\n"},
+      // Every slip in the key named, and the whole key written as meant.
+      {"[Config]\nInstallPathKey=HKCU/Software/Example\n",
+       {},
+       "Config.InstallPathKey \"HKCU/Software/Example\" starts with neither "
+       "HKLM\\ nor HKCU\\ (upper case, one backslash), so the plug-in "
+       "looks for no earlier installation; write \"HKCU\\Software\\Example\" "
+       "(a backslash for each /)\n"},
+      {"[Config]\nInstallPathKey=\" HKCU\\Software\\Example\"\n",
+       {},
+       "Config.InstallPathKey \" HKCU\\Software\\Example\" starts with neither "
+       "HKLM\\ nor HKCU\\ (upper case, one backslash), so the plug-in "
+       "looks for no earlier installation; write \"HKCU\\Software\\Example\" "
+       "(no blank before it)\n"},
+      {"[Config]\nInstallPathKey=HKCU\\\\Software\\Example\n",
+       {},
+       "Config.InstallPathKey \"HKCU\\\\Software\\Example\" names no key as "
+       "written; write \"HKCU\\Software\\Example\" (one backslash between key "
+       "names)\n"},
+      {"[Config]\nInstallPathKey=HKCU\\Software/Example\n",
+       {},
+       "Config.InstallPathKey \"HKCU\\Software/Example\" names no key as "
+       "written; write \"HKCU\\Software\\Example\" (a backslash for each "
+       "/)\n"},
   };
   for (const HintCase& c : cases) {
     SCOPED_TRACE(c.hint);
@@ -196,6 +221,200 @@ TEST_F(PxhostOnSamples, HintsNameTheAuthorsNearMisses) {
       << optional.out;
   EXPECT_EQ(optional.out.find("is not given"), std::string::npos)
       << optional.out;
+}
+
+// The block of lines that starts with heading, up to the next line at its
+// indent or less.
+std::string blockOf(const std::string& out, const std::string& heading) {
+  const std::size_t start = out.find("\n" + heading + "\n");
+  if (start == std::string::npos) return "";
+  const std::size_t indent = heading.find_first_not_of(' ');
+  std::size_t end = start + heading.size() + 2;
+  while (end < out.size() && out.find_first_not_of(' ', end) - end > indent) {
+    end = out.find('\n', end) + 1;
+  }
+  return out.substr(start + 1, end - start - 1);
+}
+
+std::vector<std::string> hintsOf(const std::string& out) {
+  std::vector<std::string> hints;
+  for (std::size_t at = out.find("\n  hint: "); at != std::string::npos;
+       at = out.find("\n  hint: ", at + 1)) {
+    const std::size_t start = at + 9;
+    hints.push_back(out.substr(start, out.find('\n', start) - start));
+  }
+  return hints;
+}
+
+// Settings as a hint proposes them: "give A=B and C=D", "leave A out",
+// "give A=B and leave C out"; empty when the hint proposes none.
+std::map<std::string, std::string> adviceOf(const std::string& hint) {
+  std::map<std::string, std::string> settings;  // "": left out
+  std::size_t start = hint.find("; give ");
+  if (start == std::string::npos) start = hint.find("; leave ");
+  if (start == std::string::npos) return settings;
+  std::string advice = hint.substr(start + 2);
+  advice = advice.substr(0, advice.find(" if your plug-in is "));
+  if (advice.rfind("give ", 0) == 0) advice.erase(0, 5);
+  for (std::size_t at = 0; at <= advice.size();) {
+    const std::size_t end = std::min(advice.find(" and ", at), advice.size());
+    const std::string item = advice.substr(at, end - at);
+    if (item.rfind("leave ", 0) == 0) {
+      settings[item.substr(6, item.size() - 6 - 4)] = "";
+    } else {
+      settings[item.substr(0, item.find('='))] =
+          item.substr(item.find('=') + 1);
+    }
+    at = end + 5;
+  }
+  return settings;
+}
+
+// A hint that proposes settings names every one needed: run with them, the
+// next run finds a folder of the editor the hint names, and none of its
+// hints takes a setting back or proposes a further step for the same place
+// (a hint for a plug-in of the other architecture aside).
+TEST_F(PxhostOnSamples, EachHintsAdviceFindsTheFolderInOneStep) {
+  const struct {
+    const char* sample;
+    std::map<std::string, std::string> settings;
+    std::size_t advised;  // hints that propose settings
+  } cases[] = {
+      {"todays-machine.reg", {}, 2},
+      {"todays-machine.reg", {{"PluginArchitecture", "x64"}}, 3},
+      {"near-misses.reg", {}, 1},
+      {"near-misses.reg", {{"PluginArchitecture", "x64"}}, 1},
+  };
+  const auto run = [&](const std::map<std::string, std::string>& settings) {
+    std::vector<std::string> arguments;
+    for (const auto& [name, value] : settings) {
+      arguments.push_back("--param");
+      arguments.push_back("Config." + name + "=" + value);
+    }
+    return runPxhost(withSampleConfig(arguments));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sample);
+    importSample(c.sample);
+    std::size_t advised = 0;
+    for (const std::string& hint : hintsOf(run(c.settings).out)) {
+      const auto advice = adviceOf(hint);
+      if (advice.empty()) continue;
+      ++advised;
+      SCOPED_TRACE(hint);
+      std::map<std::string, std::string> settings = c.settings;
+      for (const auto& [name, value] : advice) {
+        if (value.empty()) {
+          settings.erase(name);
+        } else {
+          settings[name] = value;
+        }
+      }
+      // "64-bit Photoshop is registered (HKLM\... view: "190.0", ...)"
+      std::string family = hint.substr(0, hint.find(" is registered ("));
+      if (family.find("-bit ") != std::string::npos) {
+        family.erase(0, family.find("-bit ") + 5);
+      }
+      const std::size_t placeStart = hint.find(" (") + 2;
+      const std::size_t keysStart = hint.find(": \"", placeStart);
+      const std::string place = hint.substr(placeStart, keysStart - placeStart);
+      const std::string keys =
+          hint.substr(keysStart, hint.find(')', keysStart) - keysStart);
+      const ProcessResult next = run(settings);
+      const std::string candidates =
+          blockOf(next.out, "  candidates, best first:");
+      bool found = false;
+      for (std::size_t at = keys.find('"'); at != std::string::npos;
+           at = keys.find('"', keys.find('"', at + 1) + 1)) {
+        const std::string key =
+            keys.substr(at + 1, keys.find('"', at + 1) - at - 1);
+        found = found ||
+                candidates.find(". " + family + " " + key) != std::string::npos;
+      }
+      EXPECT_TRUE(found) << candidates;
+      for (const std::string& later : hintsOf(next.out)) {
+        if (later.find(" if your plug-in is ") != std::string::npos) continue;
+        if (adviceOf(later).empty()) continue;
+        for (const auto& [name, value] : adviceOf(later)) {
+          EXPECT_EQ(advice.count(name), 0u) << later;
+        }
+        EXPECT_EQ(later.find(place), std::string::npos) << later;
+      }
+    }
+    EXPECT_EQ(advised, c.advised);
+  }
+}
+
+// Places the search cannot read, said as such: the view a left-out family
+// would be read in, an earlier installation in the view the plug-in does
+// not read, a PaintShop Pro named by its year.
+TEST_F(PxhostOnSamples, HintsNameWhatTheSearchCannotRead) {
+  importSample("nothing-installed.reg");
+  const ProcessResult x64 =
+      runPxhost(withSampleConfig({"--param", "Config.PluginArchitecture=x64"}));
+  EXPECT_TRUE(
+      hasLine(x64.out,
+              "    Photoshop Elements, HKLM\\Software\\Adobe\\Photoshop "
+              "Elements (64-bit view): not read: family not asked for "
+              "(see Editors)"))
+      << x64.out;
+
+  registry_.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\Example Filters");
+  registry_.setString(HKEY_LOCAL_MACHINE, "Software\\Example Filters\\Sharpen",
+                      "InstallDir", "D:\\Filters",
+                      pxtest::RegistryView::k64Bit);
+  registry_.addKey(HKEY_CURRENT_USER, "Software\\Corel\\PaintShop Pro\\2023");
+  const ProcessResult run = runPxhost(withSampleConfig(
+      {"--param",
+       "Config.InstallPathKey=HKLM\\Software\\Example Filters\\Sharpen",
+       "--param", "Config.Editors=Paint Shop Pro"}));
+  EXPECT_EQ(run.exitCode, 0u) << run.out;
+  EXPECT_TRUE(hasLine(
+      run.out,
+      "  hint: HKCU\\Software\\Corel\\PaintShop Pro\\2023 is a PaintShop Pro "
+      "named by its year, which records its folders where no public source "
+      "confirms: the plug-in does not guess (see \"What stays unfound\" in "
+      "README.md or GUIDE.md)"))
+      << run.out;
+  if (!pxhost::runsOn64BitWindows()) return;
+  EXPECT_TRUE(hasLine(
+      run.out,
+      "  hint: the earlier installation is recorded in the 64-bit view only "
+      "(HKLM\\Software\\Example Filters\\Sharpen, value \"InstallDir\": "
+      "\"D:\\Filters\"), which the plug-in, a 32-bit program, does not read; "
+      "have your installer record it in the 32-bit view, as a 32-bit "
+      "installer does, or under HKCU\\"))
+      << run.out;
+}
+
+// Every Config parameter a sound run asks for is named where an author
+// looks: --help, and the hint on a name the plug-in does not read, also
+// when the configuration box ended the run before the optional ones.
+TEST_F(PxhostOnSamples, EveryConfigParameterIsNamedInHelpAndHints) {
+  importSample("nothing-installed.reg");
+  const std::string sound = runPxhost(kSampleConfig).out;
+  const std::string help = runPxhost({"--help"}).out;
+  const ProcessResult boxed = runPxhost(withSampleConfig(
+      {"--param", "Config.DefaultPath=", "--param", "Config.Unread=1"}));
+  const std::string unread =
+      "  hint: Config.Unread is given, but the plug-in does not read it";
+  ASSERT_TRUE(hasLine(boxed.out, "  message boxes: 1")) << boxed.out;
+  const std::size_t hint = boxed.out.find(unread);
+  ASSERT_NE(hint, std::string::npos) << boxed.out;
+  const std::string hintLine =
+      boxed.out.substr(hint, boxed.out.find('\n', hint) - hint);
+  const std::string asking = "CM_GETPCPARAM \"Config.";
+  std::size_t names = 0;
+  for (std::size_t at = sound.find(asking); at != std::string::npos;
+       at = sound.find(asking, at + 1)) {
+    const std::size_t start = at + asking.size();
+    const std::string name =
+        sound.substr(start, sound.find('"', start) - start);
+    EXPECT_NE(help.find(name), std::string::npos) << name;
+    EXPECT_NE(hintLine.find(" " + name), std::string::npos) << name;
+    ++names;
+  }
+  EXPECT_GE(names, 6u);
 }
 
 TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {

@@ -51,6 +51,17 @@ TEST_F(PxhostOnSamples, ADllThatDisagreesWithTheDecisionFailsTheRun) {
               "(exit status 1)"));
 }
 
+// A run that fails on fault alone, told in one line before the result.
+void expectOneUnusable(const ProcessResult& run, const std::string& fault) {
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_NE(run.out.find("\n  unusable: " + fault + "\n" +
+                         pxtest::kUnusableResult + "\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("  unusable: "), run.out.rfind("  unusable: "))
+      << run.out;
+}
+
 // What the plug-in wrote, judged as the installer would use it: each fault
 // in a line of its own, and the run fails.
 TEST_F(PxhostOnSamples, AnAnswerTheInstallerCannotUseFailsTheRun) {
@@ -94,13 +105,7 @@ TEST_F(PxhostOnSamples, AnAnswerTheInstallerCannotUseFailsTheRun) {
     SCOPED_TRACE(c.label);
     c.machine();
     const ProcessResult run = runPxhost(c.arguments);
-    EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_NE(run.out.find("\n  unusable: " + c.fault + "\n" +
-                           pxtest::kUnusableResult + "\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_EQ(run.out.find("  unusable: "), run.out.rfind("  unusable: "))
-        << run.out;
+    expectOneUnusable(run, c.fault);
   }
 }
 
@@ -134,13 +139,7 @@ TEST_F(PxhostOnSamples, AProductNameOrListTheInstallerCannotUseFailsTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
     const ProcessResult run = runPxhost(c.arguments);
-    EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_NE(run.out.find("\n  unusable: " + c.fault + "\n" +
-                           pxtest::kUnusableResult + "\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_EQ(run.out.find("  unusable: "), run.out.rfind("  unusable: "))
-        << run.out;
+    expectOneUnusable(run, c.fault);
   }
   // A list variable that would replace a variable of the run is the
   // plug-in's own faulty configuration: its box, and nothing written.
@@ -233,6 +232,11 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
   const std::string latin1 =
       scratchFile("latin1.ini", "[Config]\n\nDefaultPath=C:\\Caf\xE9\n");
   const std::string x64 = scratchFile("x64.dll", x64DllImage());
+  // "[C" as Notepad's Unicode saves it, with and without a byte-order mark.
+  const std::string utf16 =
+      scratchFile("utf16.ini", std::string("\xFF\xFE[\0C\0\n\0", 8));
+  const std::string utf16Bare =
+      scratchFile("utf16-bare.ini", std::string("[\0C\0\n\0", 6));
   // Sound headers, but the sections they name lie past the end of the file.
   const std::string truncated = scratchFile(
       "truncated.dll", fileBytes(PXHOST_FAULTING_DLL).substr(0, 1024));
@@ -302,6 +306,9 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
       {{"--param", "Config.DefaultPath=C:\\\U0001F600"},
        "argument 2: character 23, U+1F600, has no place in the ANSI code page "
        "(1252), in which the plug-in gets every text"},
+      {{"--config", utf16}, utf16 + ": is UTF-16 text (save it as UTF-8)"},
+      {{"--config", utf16Bare},
+       utf16Bare + ": is UTF-16 text (save it as UTF-8)"},
       {{"--config", latin1},
        latin1 + ":3: is not UTF-8 text (save the file as UTF-8)"},
       {{"--dll", noDll}, noDll + ": does not exist"},

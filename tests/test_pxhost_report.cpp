@@ -140,8 +140,8 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
     Paint Shop Pro, HKCU\Software\JASC: opened
       version key "Paint Shop Pro 9" (version 9)
         ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins", a candidate
-    Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: family not asked for (see Editors)
-    Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: family not asked for (see Editors)
+    Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: read only with Editors
+    Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: read only with Editors
     PhotoLine, HKCU\Software\Computerinsel\PhotoLine\Settings: not read: family not asked for (see Editors)
     PhotoPlus, HKLM\Software\Serif\PhotoPlus (32-bit view): not read: family not asked for (see Editors)
     PhotoPlus, HKCU\Software\Serif\PhotoPlus: not read: family not asked for (see Editors)
@@ -277,8 +277,8 @@ TEST_F(PxhostOnSamples, EveryMissIsExplainedAndTracedAndTheNearOnesHinted) {
       version key "paint shop pro 7": its name is no version name, not read
       version key "Paint Shop Pro 8" (version 8)
         ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": absent, no candidate
-    Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: family not asked for (see Editors)
-    Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: family not asked for (see Editors)
+    Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: read only with Editors
+    Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: read only with Editors
     PhotoLine, HKCU\Software\Computerinsel\PhotoLine\Settings: not read: family not asked for (see Editors)
     PhotoPlus, HKLM\Software\Serif\PhotoPlus (32-bit view): not read: family not asked for (see Editors)
     PhotoPlus, HKCU\Software\Serif\PhotoPlus: not read: family not asked for (see Editors)

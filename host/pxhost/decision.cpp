@@ -13,9 +13,9 @@
 #include "detect/detect_install_dir.h"
 #include "engine/pelorin_engine.h"
 #include "host/message_box_capture.h"
+#include "host/pxhost/key_spelling.h"
 #include "host/pxhost/registry_near_misses.h"
 #include "host/pxhost/report.h"
-#include "host/pxhost/root_spelling.h"
 
 namespace pxhost {
 namespace {
@@ -94,6 +94,7 @@ class DecisionObserver : public pxps::SearchObserver {
  public:
   DecisionObserver(Decision& decision, const pxps::EditorSearch& search)
       : decision_(decision),
+        search_(search),
         photoshopForSharedFolderOnly_(
             search.asksFor(pxps::EditorFamily::kPhotoshopSharedFolder) &&
             !search.asksFor(pxps::EditorFamily::kPhotoshop)) {}
@@ -101,7 +102,7 @@ class DecisionObserver : public pxps::SearchObserver {
   void looked(const Look& look) override {
     switch (look.at) {
       case LookAt::kFamily:
-        line(2, registrationHeading(look) + notReadText(look.outcome));
+        notRead(look);
         break;
       case LookAt::kRegistrationKey:
         searched_.push_back({look.registration, look.view});
@@ -164,6 +165,33 @@ class DecisionObserver : public pxps::SearchObserver {
   }
 
  private:
+  // A registration left out, named in the view the search would read.
+  void notRead(const Look& look) {
+    Look named = look;
+    named.view = search_.architecture == pxps::PluginArchitecture::kX64
+                     ? KEY_WOW64_64KEY
+                     : 0;
+    std::string why = notReadText(look.outcome);
+    // The search without Editors reads the family, but not here.
+    if (look.outcome == LookOutcome::kFamilyNotAskedFor && search_.classic() &&
+        familyReadByClassicSearch(look.registration->family)) {
+      why = "not read: read only with Editors";
+      searched_.push_back({look.registration, named.view, false});
+    }
+    line(2, registrationHeading(named) + why);
+  }
+
+  static bool familyReadByClassicSearch(pxps::EditorFamily family) {
+    for (const pxps::EditorRegistration& registration :
+         pxps::kEditorRegistrations) {
+      if (registration.family == family &&
+          pxps::readByClassicSearch(registration)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Indented below the block's heading.
   void line(int indent, const std::string& text) {
     decision_.lines.push_back(std::string(indent + 2, ' ') + text);
@@ -297,8 +325,18 @@ class DecisionObserver : public pxps::SearchObserver {
   }
 
   void nearMissOfName(const Look& look) {
-    if (look.registration->naming != pxps::VersionNaming::kJascProduct) return;
     const std::string key(look.versionKey);
+    if (look.registration->naming == pxps::VersionNaming::kCorelX &&
+        !key.empty() &&
+        key.find_first_not_of("0123456789") == std::string::npos) {
+      decision_.hints.push_back(
+          "HKCU\\" + std::string(look.registration->key) + "\\" + key +
+          " is a PaintShop Pro named by its year, which records its folders "
+          "where no public source confirms: the plug-in does not guess (see "
+          "\"What stays unfound\" in README.md or GUIDE.md)");
+      return;
+    }
+    if (look.registration->naming != pxps::VersionNaming::kJascProduct) return;
     const std::string product = pxps::kPaintShopProName;
     if (key.size() <= product.size() ||
         !pxps::startsWithIgnoringAsciiCase(key, product)) {
@@ -316,19 +354,35 @@ class DecisionObserver : public pxps::SearchObserver {
     if (look.outcome == LookOutcome::kNoRootPrefix) {
       line(2, "earlier installation, InstallPathKey " + quoted(keyText) + ": " +
                   kNoRootPrefix + ", not looked for");
-      std::string hint = "Config.InstallPathKey " + quoted(keyText) + " " +
-                         kNoRootPrefix +
-                         " (upper case, one backslash), so the plug-in looks "
-                         "for no earlier installation";
-      const std::string meant = rootSpelledRight(keyText);
-      if (!meant.empty()) hint += "; write " + quoted(meant);
-      decision_.hints.push_back(hint);
+      decision_.hints.push_back("Config.InstallPathKey " + quoted(keyText) +
+                                " " + kNoRootPrefix +
+                                " (upper case, one backslash), so the plug-in "
+                                "looks for no earlier installation" +
+                                spellingAdvice(keyText));
       return;
     }
     line(2, "earlier installation, " + keyText + ": " +
                 (look.outcome == LookOutcome::kFound
                      ? "opened"
                      : "key " + codeText(look.code)));
+    const std::string advice = spellingAdvice(keyText);
+    if (look.outcome == LookOutcome::kKeyAbsent && !advice.empty()) {
+      decision_.hints.push_back("Config.InstallPathKey " + quoted(keyText) +
+                                " names no key as written" + advice);
+    }
+  }
+
+  // "; write "HKCU\Software\Example" (a backslash for each /)", or nothing
+  // when the key is written as meant or no root can be made out.
+  static std::string spellingAdvice(const std::string& keyText) {
+    const KeySpelling spelling = keySpelledRight(keyText);
+    if (spelling.meant.empty() || spelling.meant == keyText) return "";
+    std::string advice = "; write " + quoted(spelling.meant);
+    std::string slips;
+    for (const std::string& slip : spelling.slips) {
+      slips += (slips.empty() ? "" : ", ") + slip;
+    }
+    return slips.empty() ? advice : advice + " (" + slips + ")";
   }
 
   void previousInstallValue(const Look& look) {
@@ -337,6 +391,7 @@ class DecisionObserver : public pxps::SearchObserver {
   }
 
   Decision& decision_;
+  const pxps::EditorSearch& search_;
   const bool photoshopForSharedFolderOnly_;
   std::vector<NamedCandidate> named_;
   std::vector<SearchedRegistration> searched_;
@@ -424,8 +479,13 @@ Decision decide(ReferenceHost& host) {
   decision.lines.push_back("  winner: " + labels.back() + " (" +
                            ruleText(ordered, labels) + ")");
   decision.installPath = ordered.back().getPath();
-  const std::vector<std::string> elsewhere =
-      registryNearMisses(observer.searched());
+  std::vector<std::string> elsewhere =
+      registryNearMisses(observer.searched(), config->options.search);
+  if (ordered.back().getName() != pxps::kPreviousInstallName) {
+    const std::vector<std::string> earlier = earlierInstallationElsewhere(
+        config->installPathKey, config->installPathLabel);
+    elsewhere.insert(elsewhere.end(), earlier.begin(), earlier.end());
+  }
   decision.hints.insert(decision.hints.end(), elsewhere.begin(),
                         elsewhere.end());
   return decision;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "base/ascii_text.h"
+#include "detect/configuration.h"
 #include "host/pxhost/report.h"
 
 namespace pxhost {
@@ -72,12 +73,20 @@ std::string onlyInLetterCase(const std::string& given, const std::string& meant,
          ", only in letter case: the installer matches names exactly";
 }
 
+// The names the plug-in reads in a group; for Config every one, also when
+// the configuration box ended the run before the optional ones were asked.
 std::string namesOf(const std::vector<AskedParameter>& asked,
                     const std::string& group) {
   std::string names;
+  const auto add = [&](const std::string& name) {
+    names += (names.empty() ? "" : ", ") + name;
+  };
+  if (group == "Config") {
+    for (const char* name : pxps::kConfigParameterNames) add(name);
+    return names;
+  }
   for (const AskedParameter& parameter : asked) {
-    if (parameter.group != group) continue;
-    names += (names.empty() ? "" : ", ") + parameter.name;
+    if (parameter.group == group) add(parameter.name);
   }
   return names;
 }

@@ -40,6 +40,13 @@ std::optional<std::string> unquoted(const std::string& value) {
   return value;
 }
 
+// Notepad's "Unicode", with its byte-order mark in either byte order, or
+// without one: every ASCII character then has a NUL beside it.
+bool startsAsUtf16(const std::string& line) {
+  return line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0 ||
+         (line.size() >= 2 && (line[0] == '\0' || line[1] == '\0'));
+}
+
 std::vector<Parameter> parametersIn(const std::string& path,
                                     const std::string& windowsPath) {
   std::ifstream file(windowsPath, std::ios::binary);
@@ -56,6 +63,9 @@ std::vector<Parameter> parametersIn(const std::string& path,
     const auto fault = [&](const std::string& what) {
       return UsageError(path + ":" + std::to_string(number) + ": " + what);
     };
+    if (number == 1 && startsAsUtf16(line)) {
+      throw UsageError(path + ": is UTF-16 text (save it as UTF-8)");
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     if (line.find('\0') != std::string::npos) {

@@ -1,13 +1,16 @@
 #include "host/pxhost/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 #include "base/ascii_text.h"
+#include "detect/configuration.h"
 #include "host/pxhost/usage_error.h"
 
 namespace pxhost {
@@ -17,7 +20,9 @@ namespace {
 // something to read, and a typing slip would run for hours.
 constexpr std::uint32_t kMostRuns = 1000;
 
-constexpr char kUsage[] =
+// Before and after the --config entry, which names the plug-in's own
+// parameters.
+constexpr char kUsageBeforeConfig[] =
     "usage: pxhost [options]\n"
     "Loads a plug-in DLL the way the installer engine does, sends it a start\n"
     "event, run events and an end event, and prints what it asked and did,\n"
@@ -25,12 +30,8 @@ constexpr char kUsage[] =
     "\n"
     "  --dll PATH              the plug-in DLL (default: pxPSPlugin.dll "
     "beside\n"
-    "                          pxhost.exe)\n"
-    "  --config FILE.ini       parameter groups: [Config] with "
-    "InstallPathKey,\n"
-    "                          InstallPathLabel and DefaultPath; other "
-    "sections\n"
-    "                          are further groups\n"
+    "                          pxhost.exe)\n";
+constexpr char kUsageAfterConfig[] =
     "  --param Group.Name=Value  one parameter (after those of the file)\n"
     "  --var Name=Value        an installer variable, for %Name% expansion\n"
     "  --runs N                run events between the start and the end event\n"
@@ -49,9 +50,47 @@ constexpr char kUsage[] =
     "  --version               pxhost's version\n"
     "\n"
     "Exit status: 0 InstallPath written as decided and no box shown; 1 a box\n"
-    "shown, InstallPath not written or not the decision; 2 bad usage or a DLL\n"
-    "that cannot be hosted; 3 the plug-in faulted (one line on standard error\n"
-    "names the exception, the routine and the offset inside the DLL).\n";
+    "shown, InstallPath not written, not the decision or not usable by the\n"
+    "installer; 2 bad usage or a DLL that cannot be hosted; 3 the plug-in\n"
+    "faulted (one line on standard error names the exception, the routine\n"
+    "and the offset inside the DLL).\n";
+
+// Words joined into lines of at most 78 columns below an option's name.
+std::string optionEntry(const std::string& option, const std::string& text) {
+  constexpr std::size_t kIndent = 26;
+  constexpr std::size_t kWidth = 78;
+  std::string entry = "  " + option;
+  entry.resize(kIndent, ' ');
+  std::size_t lineStart = 0;
+  bool first = true;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (!first && entry.size() - lineStart + 1 + word.size() > kWidth) {
+      entry += "\n";
+      lineStart = entry.size();
+      entry += std::string(kIndent, ' ');
+    } else if (!first) {
+      entry += ' ';
+    }
+    entry += word;
+    first = false;
+    at = end + 1;
+  }
+  return entry + "\n";
+}
+
+// "A, B and C"
+std::string listed(const char* const* names, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text += (i == 0           ? ""
+             : i + 1 == count ? " and "
+                              : ", ") +
+            std::string(names[i]);
+  }
+  return text;
+}
 
 std::string quotedArgument(const std::string& text) { return "'" + text + "'"; }
 
@@ -100,7 +139,17 @@ std::uint32_t numberFrom(const std::string& option, const std::string& text,
 
 }  // namespace
 
-const char* usageText() { return kUsage; }
+std::string usageText() {
+  const auto& names = pxps::kConfigParameterNames;
+  const std::size_t required = pxps::kRequiredConfigParameters;
+  return kUsageBeforeConfig +
+         optionEntry("--config FILE.ini",
+                     "parameter groups: [Config] with " +
+                         listed(names, required) + ", and optionally " +
+                         listed(names + required, std::size(names) - required) +
+                         "; other sections are further groups") +
+         kUsageAfterConfig;
+}
 
 Options parseCommandLine(int argc, const char* const* argv) {
   Options options;

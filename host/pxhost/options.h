@@ -31,6 +31,6 @@ struct Options {
 // Throws UsageError naming the offending argument.
 Options parseCommandLine(int argc, const char* const* argv);
 
-const char* usageText();
+std::string usageText();
 
 }  // namespace pxhost

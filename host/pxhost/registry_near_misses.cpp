@@ -4,11 +4,14 @@
 
 #include "base/ascii_text.h"
 #include "base/registry.h"
-#include "candidates/editor_search.h"
 #include "host/pxhost/report.h"
 
 namespace pxhost {
 namespace {
+
+using pxps::EditorFamily;
+using pxps::EditorSearch;
+using pxps::PluginArchitecture;
 
 struct Place {
   HKEY root;
@@ -29,18 +32,181 @@ std::vector<std::string> versionKeysAt(const Place& place, const char* key) {
   return names;
 }
 
-// Version keys at other that are not at searched, quoted and joined.
-std::string missingThere(const std::vector<std::string>& other,
-                         const std::vector<std::string>& searched) {
+std::string quotedList(const std::vector<std::string>& names) {
   std::string list;
+  for (const std::string& name : names) {
+    list += (list.empty() ? "" : ", ") + quoted(name);
+  }
+  return list;
+}
+
+// Version keys at other that are not at searched.
+std::vector<std::string> missingThere(
+    const std::vector<std::string>& other,
+    const std::vector<std::string>& searched) {
+  std::vector<std::string> missing;
   for (const std::string& name : other) {
     const bool there = std::any_of(
         searched.begin(), searched.end(), [&](const std::string& s) {
           return pxps::equalIgnoringAsciiCase(s, name);
         });
-    if (!there) list += (list.empty() ? "" : ", ") + quoted(name);
+    if (!there) missing.push_back(name);
   }
-  return list;
+  return missing;
+}
+
+// Settings a hint proposes, tried with the module's search before they are.
+struct Proposal {
+  EditorSearch search;
+  std::string advice;  // "give Editors=Photoshop and PluginArchitecture=x64"
+};
+
+// The version keys whose folders a search finds in a registration.
+class FoldersFound : public pxps::SearchObserver {
+ public:
+  FoldersFound(const pxps::EditorRegistration& registration,
+               const EditorSearch& search) {
+    if (search.architecture == PluginArchitecture::kX64 &&
+        !pxps::windowsHas64BitView()) {
+      return;
+    }
+    pxps::searchRegistration(registration, search, this);
+  }
+
+  void looked(const pxps::Look& look) override {
+    if (look.at == pxps::LookAt::kFolderValue &&
+        look.outcome == pxps::LookOutcome::kFound &&
+        !holds(std::string(look.versionKey))) {
+      keys_.emplace_back(look.versionKey);
+    }
+  }
+
+  bool holds(const std::string& key) const {
+    return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
+  }
+  const std::vector<std::string>& keys() const { return keys_; }
+
+ private:
+  std::vector<std::string> keys_;
+};
+
+// How many of the version keys the search as changed finds a folder in.
+std::size_t foldersIn(const pxps::EditorRegistration& registration,
+                      const EditorSearch& search,
+                      const std::vector<std::string>& keys) {
+  const FoldersFound found(registration, search);
+  return std::count_if(keys.begin(), keys.end(), [&](const std::string& key) {
+    return found.holds(key);
+  });
+}
+
+// Of the proposals, the one that makes the search find folders in the most
+// of the version keys, the first of them at equal counts: the architecture
+// alone, then with the family named in Editors, which the search without
+// Editors needs for today's forms. None when no proposal finds one.
+const Proposal* proposalThatFinds(const pxps::EditorRegistration& registration,
+                                  const EditorSearch& now,
+                                  PluginArchitecture architecture,
+                                  const std::vector<std::string>& keys,
+                                  std::vector<Proposal>& tried) {
+  const bool changesArchitecture = architecture != now.architecture;
+  const std::string family = pxps::candidateNameOf(registration.family);
+  const std::string architectureGiven =
+      architecture == PluginArchitecture::kX64 ? "PluginArchitecture=x64" : "";
+  if (changesArchitecture) {
+    EditorSearch changed = now;
+    changed.architecture = architecture;
+    tried.push_back({changed, architectureGiven.empty()
+                                  ? "leave PluginArchitecture out"
+                                  : "give " + architectureGiven});
+  }
+  if (now.classic()) {
+    EditorSearch changed;
+    changed.families = pxps::familyBit(registration.family);
+    changed.architecture = architecture;
+    std::string advice = "give Editors=" + family;
+    if (changesArchitecture) {
+      advice += architectureGiven.empty() ? " and leave PluginArchitecture out"
+                                          : " and " + architectureGiven;
+    }
+    tried.push_back({changed, advice});
+  }
+  const Proposal* best = nullptr;
+  std::size_t most = 0;
+  for (const Proposal& proposal : tried) {
+    const std::size_t found = foldersIn(registration, proposal.search, keys);
+    if (found > most) {
+      best = &proposal;
+      most = found;
+    }
+  }
+  return best;
+}
+
+std::string rootText(bool machine) { return machine ? "HKLM\\" : "HKCU\\"; }
+
+// An editor in the view the search did not read.
+void otherView(const SearchedRegistration& s, const EditorSearch& search,
+               const std::vector<std::string>& found,
+               std::vector<std::string>& hints) {
+  const pxps::EditorRegistration& registration = *s.registration;
+  const bool read64 = s.view == KEY_WOW64_64KEY;
+  const std::vector<std::string> other = missingThere(
+      versionKeysAt(
+          {HKEY_LOCAL_MACHINE,
+           static_cast<REGSAM>(read64 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY)},
+          registration.key),
+      found);
+  if (other.empty()) return;
+  const std::string family = pxps::candidateNameOf(registration.family);
+  const char* const bits = read64 ? "32" : "64";
+  std::string hint = std::string(bits) + "-bit " + family +
+                     " is registered (HKLM\\" + registration.key + " in the " +
+                     bits + "-bit view: " + quotedList(other) + ")";
+  std::vector<Proposal> tried;
+  const Proposal* proposal = proposalThatFinds(
+      registration, search,
+      read64 ? PluginArchitecture::kX86 : PluginArchitecture::kX64, other,
+      tried);
+  if (proposal) {
+    hint += "; " + proposal->advice + " if your plug-in is " + bits + "-bit";
+  } else {
+    hint += ", but records no folder the plug-in reads, even after \"" +
+            tried.back().advice + "\"";
+  }
+  hints.push_back(hint);
+}
+
+// Versions whose folders the search without Editors does not read, in a
+// registration it reads in part or not at all.
+void readOnlyWithEditors(const SearchedRegistration& s,
+                         const EditorSearch& search,
+                         std::vector<std::string>& hints) {
+  if (!search.classic()) return;
+  const pxps::EditorRegistration& registration = *s.registration;
+  EditorSearch withEditors;
+  withEditors.families = pxps::familyBit(registration.family);
+  withEditors.architecture = search.architecture;
+  std::vector<std::string> unread =
+      FoldersFound(registration, withEditors).keys();
+  if (s.read) {
+    const FoldersFound now(registration, search);
+    unread.erase(
+        std::remove_if(unread.begin(), unread.end(),
+                       [&](const std::string& key) { return now.holds(key); }),
+        unread.end());
+  }
+  if (unread.empty()) return;
+  const bool machine = registration.root == pxps::RegistryRoot::kMachine;
+  std::string place = rootText(machine) + registration.key;
+  if (machine) {
+    place += s.view == KEY_WOW64_64KEY ? " in the 64-bit view"
+                                       : " in the 32-bit view";
+  }
+  hints.push_back(std::string(pxps::candidateNameOf(registration.family)) +
+                  " is registered (" + place + ": " + quotedList(unread) +
+                  ") in a form read only with Editors; give Editors=" +
+                  pxps::candidateNameOf(registration.family));
 }
 
 // Whether the family's registration under the other root is read too
@@ -59,49 +225,58 @@ bool otherRootRead(const pxps::EditorRegistration& registration) {
 }  // namespace
 
 std::vector<std::string> registryNearMisses(
-    const std::vector<SearchedRegistration>& searched) {
+    const std::vector<SearchedRegistration>& searched,
+    const EditorSearch& search) {
   std::vector<std::string> hints;
   for (const SearchedRegistration& s : searched) {
     const pxps::EditorRegistration& registration = *s.registration;
-    const std::string family = pxps::candidateNameOf(registration.family);
     const bool machine = registration.root == pxps::RegistryRoot::kMachine;
     const Place place{machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, s.view};
     const std::vector<std::string> found =
         versionKeysAt(place, registration.key);
-    const std::string key = registration.key;
-
+    readOnlyWithEditors(s, search, hints);
+    if (!s.read) continue;
     if (machine && pxps::windowsHas64BitView()) {
-      const bool read64 = s.view == KEY_WOW64_64KEY;
-      const std::string other = missingThere(
-          versionKeysAt(
-              {HKEY_LOCAL_MACHINE,
-               static_cast<REGSAM>(read64 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY)},
-              registration.key),
-          found);
-      if (!other.empty()) {
-        hints.push_back(
-            read64 ? "32-bit " + family + " is registered (HKLM\\" + key +
-                         " in the 32-bit view: " + other +
-                         "); leave PluginArchitecture out if your plug-in is "
-                         "32-bit"
-                   : "64-bit " + family + " is registered (HKLM\\" + key +
-                         " in the 64-bit view: " + other +
-                         "); give PluginArchitecture=x64 if your plug-in is "
-                         "64-bit");
-      }
+      otherView(s, search, found, hints);
     }
-    const std::string other = missingThere(
+    const std::vector<std::string> other = missingThere(
         versionKeysAt({machine ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, 0},
                       registration.key),
         found);
     if (!other.empty() && !otherRootRead(registration)) {
-      hints.push_back(family + " is registered under the other root (" +
-                      (machine ? "HKCU\\" : "HKLM\\") + key + ": " + other +
+      const std::string key = registration.key;
+      hints.push_back(std::string(pxps::candidateNameOf(registration.family)) +
+                      " is registered under the other root (" +
+                      rootText(!machine) + key + ": " + quotedList(other) +
                       "), where the plug-in does not look: it reads " +
-                      (machine ? "HKLM\\" : "HKCU\\") + key + " only");
+                      rootText(machine) + key + " only");
     }
   }
   return hints;
+}
+
+std::vector<std::string> earlierInstallationElsewhere(
+    const std::string& keyText, const std::string& valueName) {
+  const std::string root = "HKLM\\";
+  if (keyText.compare(0, root.size(), root) != 0 ||
+      !pxps::windowsHas64BitView()) {
+    return {};
+  }
+  const auto key = pxps::openKeyForReading(
+      HKEY_LOCAL_MACHINE, keyText.substr(root.size()).c_str(), KEY_WOW64_64KEY);
+  if (!key) return {};
+  pxps::RegistryBuffer buffer{};
+  const auto directory =
+      pxps::queryValueText(key->get(), valueName.c_str(), buffer);
+  if (!directory) return {};
+  return {"the earlier installation is recorded in the 64-bit view only (" +
+          keyText + ", " +
+          (valueName.empty() ? std::string("the default value")
+                             : "value " + quoted(valueName)) +
+          ": " + quoted(std::string(*directory)) +
+          "), which the plug-in, a 32-bit program, does not read; have your "
+          "installer record it in the 32-bit view, as a 32-bit installer "
+          "does, or under HKCU\\"};
 }
 
 }  // namespace pxhost

@@ -1,0 +1,49 @@
+#include "host/pxhost/key_spelling.h"
+
+#include <cstring>
+
+#include "base/ascii_text.h"
+
+namespace pxhost {
+
+KeySpelling keySpelledRight(const std::string& key) {
+  KeySpelling spelling;
+  const std::size_t first = key.find_first_not_of(' ');
+  if (first == std::string::npos) return spelling;
+  if (first > 0) spelling.slips.push_back("no blank before it");
+  std::string path = key.substr(first, key.find_last_not_of(' ') + 1 - first);
+  if (path.size() + first < key.size()) {
+    spelling.slips.push_back("no blank after it");
+  }
+  if (path.find('/') != std::string::npos) {
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    spelling.slips.push_back("a backslash for each /");
+  }
+  if (path.find("\\\\") != std::string::npos) {
+    std::string single;
+    for (const char c : path) {
+      if (c != '\\' || single.empty() || single.back() != '\\') single += c;
+    }
+    path = single;
+    spelling.slips.push_back("one backslash between key names");
+  }
+  struct Root {
+    const char* written;
+    const char* meant;
+  };
+  static const Root kRoots[] = {
+      {"HKEY_LOCAL_MACHINE\\", "HKLM\\"},
+      {"HKEY_CURRENT_USER\\", "HKCU\\"},
+      {"HKLM\\", "HKLM\\"},
+      {"HKCU\\", "HKCU\\"},
+  };
+  for (const Root& root : kRoots) {
+    if (pxps::startsWithIgnoringAsciiCase(path, root.written)) {
+      spelling.meant = root.meant + path.substr(std::strlen(root.written));
+      return spelling;
+    }
+  }
+  return spelling;
+}
+
+}  // namespace pxhost
