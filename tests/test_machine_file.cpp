@@ -8,6 +8,7 @@
 
 #include "host/machine_file.h"
 #include "host/registry_machine.h"
+#include "tests/fixtures/regedit_import.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ const char kHeader[] = "Windows Registry Editor Version 5.00\r\n\r\n";
 std::string utf16(const std::wstring& text) {
   return std::string(reinterpret_cast<const char*>(text.data()),
                      text.size() * sizeof(wchar_t));
-}
-
-std::string utf16File(const std::string& utf8) {
-  std::wstring wide(utf8.size(), L'\0');
-  wide.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
-                                  static_cast<int>(utf8.size()), wide.data(),
-                                  static_cast<int>(wide.size())));
-  return "\xFF\xFE" + utf16(wide);
 }
 
 RegistryMachine machineOf(const std::string& bytes) {
@@ -55,7 +48,7 @@ TEST(MachineFile, ReadsEveryValueFormRegeditWrites) {
                            "\"QWord\"=hex(b):01,00,00,00,00,00,00,00\r\n"
                            "\"None\"=hex(0):\r\n"
                            "\"Empty\"=\"\"\r\n";
-  const RegistryMachine machine = machineOf(utf16File(file));
+  const RegistryMachine machine = machineOf(pxtest::utf16RegFile(file));
   const struct {
     const wchar_t* name;
     DWORD type;
@@ -87,7 +80,7 @@ TEST(MachineFile, EachEncodingAndVersionGivesTheSameMachine) {
       "[HKEY_CURRENT_USER\\Software\\PxFile]\r\n"
       "\"Text\"=\"Caf\xC3\xA9\"\r\n";
   const std::string expected = pxhost::machineFileBytes(
-      machineOf(utf16File(std::string(kHeader) + keys)));
+      machineOf(pxtest::utf16RegFile(std::string(kHeader) + keys)));
   // REGEDIT4 files are in the ANSI code page, or UTF-8 when they are that.
   std::string ansi =
       "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\PxFile]\r\n"

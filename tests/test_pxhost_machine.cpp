@@ -64,16 +64,19 @@ std::vector<std::string> sampleNames() {
   return names;
 }
 
+// Every family the plug-in knows.
+const char kEveryEditor[] =
+    "Config.Editors=Photoshop, Photoshop Elements, Paint Shop Pro, Photoshop "
+    "Shared Folder, PhotoLine, PhotoPlus";
+
 // The configurations each machine is run with: the first release's
-// search, and today's editors for a 32-bit and a 64-bit plug-in with the
+// search, and every editor for a 32-bit and a 64-bit plug-in with the
 // list variable.
 const std::vector<std::vector<std::string>> kRuns = {
     {"--trace"},
-    {"--trace", "--param",
-     "Config.Editors=Photoshop, Photoshop Elements, Paint Shop Pro", "--param",
+    {"--trace", "--param", kEveryEditor, "--param",
      "Config.PathListVariable=EditorFolders"},
-    {"--trace", "--param",
-     "Config.Editors=Photoshop, Photoshop Elements, Paint Shop Pro", "--param",
+    {"--trace", "--param", kEveryEditor, "--param",
      "Config.PluginArchitecture=x64", "--param",
      "Config.PathListVariable=EditorFolders"},
 };

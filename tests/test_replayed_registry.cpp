@@ -54,16 +54,6 @@ const char kMachine[] =
     "[HKEY_CURRENT_USER\\Software\\PxReplay\\Gone\\Below]\r\n"
     "[-HKEY_CURRENT_USER\\Software\\PxReplay\\Gone]\r\n";
 
-// UTF-16 with a byte-order mark, as regedit reads and writes its files.
-std::string utf16File(const std::string& utf8) {
-  std::wstring wide(utf8.size(), L'\0');
-  wide.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
-                                  static_cast<int>(utf8.size()), wide.data(),
-                                  static_cast<int>(wide.size())));
-  return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(wide.data()),
-                                  wide.size() * sizeof(wchar_t));
-}
-
 class Registry {
  public:
   virtual ~Registry() = default;
@@ -240,7 +230,7 @@ TEST(ReplayedRegistry, AnswersAsTheRealOneWithTheSameExportImported) {
   cleanup.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\PxReplay");
   cleanup.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\PxReplay");
   cleanup.alsoRemove(HKEY_CURRENT_USER, "Software\\PxReplay");
-  const std::string file = utf16File(kMachine);
+  const std::string file = pxtest::utf16RegFile(kMachine);
   ASSERT_EQ(pxtest::importRegFile(
                 pxtest::temporaryFile("pxreplay-machine.reg", file)),
             0u);

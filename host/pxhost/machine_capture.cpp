@@ -85,12 +85,17 @@ class Capture {
 
   // A registration's key, its version keys and every form of every layout
   // below each, whatever the version key's name: a name the search takes
-  // for none is shown by pxhost as such.
+  // for none is shown by pxhost as such. A registration without version
+  // keys has its forms below its own key.
   void copyRegistration(const pxps::EditorRegistration& registration) {
     const Path key = pathOf(registration.key);
     const pxps::UniqueHkey parent = open(key);
     if (!parent) return;
     heldKey(key);
+    if (registration.naming == pxps::VersionNaming::kNoVersionKeys) {
+      copyForms(key, registration);
+      return;
+    }
     wchar_t name[256];
     for (DWORD index = 0;; ++index) {
       DWORD size = 256;
@@ -102,12 +107,7 @@ class Capture {
       version.push_back(std::wstring(name, size));
       if (!open(version)) continue;
       heldKey(version);
-      for (std::uint8_t l = 0; l < registration.layoutCount; ++l) {
-        const pxps::EditorLayout& layout = registration.layouts[l];
-        for (std::uint8_t f = 0; f < layout.formCount; ++f) {
-          copyForm(version, layout.forms[f]);
-        }
-      }
+      copyForms(version, registration);
     }
   }
 
@@ -116,6 +116,16 @@ class Capture {
     HKEY root;
     REGSAM view;
   };
+
+  void copyForms(const Path& key,
+                 const pxps::EditorRegistration& registration) {
+    for (std::uint8_t l = 0; l < registration.layoutCount; ++l) {
+      const pxps::EditorLayout& layout = registration.layouts[l];
+      for (std::uint8_t f = 0; f < layout.formCount; ++f) {
+        copyForm(key, layout.forms[f]);
+      }
+    }
+  }
 
   void copyForm(const Path& version, const pxps::FolderForm& form) {
     Path path = version;
