@@ -15,18 +15,17 @@
 namespace pxhost {
 namespace {
 
-// The first InstallPath the event wrote, if it wrote one: the answer. A
-// list variable named InstallPath writes it once more, which the check of
-// what the installer can use tells.
+// The last InstallPath the event wrote, if it wrote one.
 std::optional<std::string> installPathWritten(
     const std::vector<HostCall>& calls) {
+  std::optional<std::string> written;
   for (const HostCall& call : calls) {
     if (call.message == pxps::kSetVariableMessage &&
         call.dataText == "InstallPath") {
-      return call.extraText;
+      written = call.extraText;
     }
   }
-  return std::nullopt;
+  return written;
 }
 
 std::string writtenText(const std::optional<std::string>& path) {

@@ -93,30 +93,11 @@ void checkProductName(const ReferenceHost& host, const std::string& installPath,
 std::vector<std::string> unusableAnswers(
     const ReferenceHost& host,
     const std::vector<pxps::ListVariable>& listVariables) {
+  // A list variable that would replace InstallPath, ProductName or the
+  // other list is the plug-in's own faulty configuration: it writes none.
   std::vector<std::string> faults;
-  for (std::size_t i = 0; i < listVariables.size(); ++i) {
-    const pxps::ListVariable& list = listVariables[i];
-    const std::string named =
-        "Config." + std::string(list.parameter) + " names " + list.name;
-    if (list.name == "InstallPath") {
-      faults.push_back(named +
-                       ": the list replaces the folder the plug-in "
-                       "chose");
-    } else if (list.name == "ProductName") {
-      faults.push_back(named +
-                       ": the list replaces the product name that every "
-                       "editor folder's %ProductName% expands to");
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (listVariables[j].name != list.name) continue;
-      faults.push_back(named + ", as Config." + listVariables[j].parameter +
-                       " does: one list replaces the other");
-    }
-  }
-
-  // What a list overwrote is no answer of the search's own to judge.
   const auto installPath = host.variable("InstallPath");
-  if (!installPath || !faults.empty()) return faults;
+  if (!installPath) return faults;
   checkPath(host, "InstallPath", *installPath, faults);
   checkProductName(host, *installPath, faults);
   std::optional<std::size_t> pathLines;

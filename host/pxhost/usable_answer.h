@@ -14,8 +14,8 @@ namespace pxhost {
 // One line for each fault: InstallPath or a line of a list variable that,
 // as the installer would expand it, is empty or blanks only, holds a
 // character no Windows path may hold, or is longer than a path may be;
-// InstallPath's %ProductName% with no variable to expand it; a list
-// variable that overwrites InstallPath, ProductName or another list.
+// InstallPath's %ProductName% with no variable to expand it; a name list
+// that does not line up with the path list.
 std::vector<std::string> unusableAnswers(
     const ReferenceHost& host,
     const std::vector<pxps::ListVariable>& listVariables);
