@@ -18,7 +18,7 @@ class PxhostOnSamples : public ::testing::Test {
   }
 
   void importSample(const std::string& name) {
-    ASSERT_EQ(pxtest::importSample(name).exitCode, 0u) << name;
+    ASSERT_EQ(pxtest::importSample(name), 0u) << name;
   }
 
   RegistryTree registry_;
