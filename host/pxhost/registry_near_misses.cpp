@@ -100,36 +100,28 @@ std::size_t foldersIn(const pxps::EditorRegistration& registration,
   });
 }
 
-// Of the proposals, the one that makes the search find folders in the most
-// of the version keys, the first of them at equal counts: the architecture
-// alone, then with the family named in Editors, which the search without
-// Editors needs for today's forms. None when no proposal finds one.
+// Of the proposals for the other architecture, the one that makes the
+// search find folders in the most of the version keys, the first of them at
+// equal counts: the architecture alone, then with the family named in
+// Editors, which the search without Editors needs for today's forms. None
+// when no proposal finds one.
 const Proposal* proposalThatFinds(const pxps::EditorRegistration& registration,
                                   const EditorSearch& now,
                                   PluginArchitecture architecture,
                                   const std::vector<std::string>& keys,
                                   std::vector<Proposal>& tried) {
-  const bool changesArchitecture = architecture != now.architecture;
-  const std::string family = pxps::candidateNameOf(registration.family);
-  const std::string architectureGiven =
-      architecture == PluginArchitecture::kX64 ? "PluginArchitecture=x64" : "";
-  if (changesArchitecture) {
-    EditorSearch changed = now;
-    changed.architecture = architecture;
-    tried.push_back({changed, architectureGiven.empty()
-                                  ? "leave PluginArchitecture out"
-                                  : "give " + architectureGiven});
-  }
+  const bool x64 = architecture == PluginArchitecture::kX64;
+  EditorSearch changed = now;
+  changed.architecture = architecture;
+  tried.push_back({changed, x64 ? "give PluginArchitecture=x64"
+                                : "leave PluginArchitecture out"});
   if (now.classic()) {
-    EditorSearch changed;
     changed.families = pxps::familyBit(registration.family);
-    changed.architecture = architecture;
-    std::string advice = "give Editors=" + family;
-    if (changesArchitecture) {
-      advice += architectureGiven.empty() ? " and leave PluginArchitecture out"
-                                          : " and " + architectureGiven;
-    }
-    tried.push_back({changed, advice});
+    tried.push_back(
+        {changed, "give Editors=" +
+                      std::string(pxps::candidateNameOf(registration.family)) +
+                      (x64 ? " and PluginArchitecture=x64"
+                           : " and leave PluginArchitecture out")});
   }
   const Proposal* best = nullptr;
   std::size_t most = 0;
