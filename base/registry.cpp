@@ -30,24 +30,36 @@ RegistryAnswer<std::string> queryValueText(HKEY key, const char* valueName,
                                            RegistryBuffer& buffer) {
   const auto text = queryValueInBuffer(key, valueName, buffer);
   if (!text) return RegistryAnswer<std::string>::none(text.code(), text.size());
-  return RegistryAnswer<std::string>::found(text.size(), *text);
+  return RegistryAnswer<std::string>::foundData(text.size(), text.type(),
+                                                *text);
 }
 
 RegistryAnswer<std::string_view> queryValueInBuffer(HKEY key,
                                                     const char* valueName,
                                                     RegistryBuffer& buffer) {
   DWORD dataSize = kRegistryBufferSize;  // in bytes
-  const LONG code = RegQueryValueExA(
-      key, valueName, /*lpReserved=*/nullptr,
-      /*lpType=*/nullptr, reinterpret_cast<BYTE*>(buffer.data()), &dataSize);
+  DWORD type = REG_NONE;
+  const LONG code =
+      RegQueryValueExA(key, valueName, /*lpReserved=*/nullptr, &type,
+                       reinterpret_cast<BYTE*>(buffer.data()), &dataSize);
   if (code != ERROR_SUCCESS) {
     return RegistryAnswer<std::string_view>::none(code, dataSize);
   }
   const auto returned =
       buffer.begin() + std::min<DWORD>(dataSize, kRegistryBufferSize);
-  return RegistryAnswer<std::string_view>::found(
-      dataSize, buffer.data(),
+  return RegistryAnswer<std::string_view>::foundData(
+      dataSize, type, buffer.data(),
       std::find(buffer.begin(), returned, '\0') - buffer.begin());
+}
+
+FolderFault folderFaultOf(DWORD type, std::string_view text) {
+  if (type == REG_DWORD || type == REG_DWORD_BIG_ENDIAN || type == REG_QWORD) {
+    return FolderFault::kNumber;
+  }
+  if (text.empty()) return FolderFault::kEmpty;
+  return std::any_of(text.begin(), text.end(), isCharacterNoPathHolds)
+             ? FolderFault::kCharacter
+             : FolderFault::kNone;
 }
 
 }  // namespace pxps

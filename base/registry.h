@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,6 +79,15 @@ class RegistryAnswer {
     return RegistryAnswer(ERROR_SUCCESS, size,
                           std::forward<ValueArgs>(valueArgs)...);
   }
+  // A value's data, stored with the given type.
+  template <typename... ValueArgs>
+  static RegistryAnswer foundData(DWORD size, DWORD type,
+                                  ValueArgs&&... valueArgs) {
+    RegistryAnswer answer(ERROR_SUCCESS, size,
+                          std::forward<ValueArgs>(valueArgs)...);
+    answer.type_ = type;
+    return answer;
+  }
   // No value: code says why.
   static RegistryAnswer none(LONG code, DWORD size = 0) {
     return RegistryAnswer(code, size);
@@ -89,6 +99,8 @@ class RegistryAnswer {
   const Value* operator->() const noexcept { return &value_; }
   LONG code() const noexcept { return code_; }
   DWORD size() const noexcept { return size_; }
+  // The type a value's data was stored with; REG_NONE for anything else.
+  DWORD type() const noexcept { return type_; }
 
  private:
   template <typename... ValueArgs>
@@ -100,6 +112,7 @@ class RegistryAnswer {
   Value value_;  // empty when there is none
   LONG code_;
   DWORD size_;
+  DWORD type_ = REG_NONE;
 };
 
 // Opens parent\path for reading, in the given view of HKEY_LOCAL_MACHINE (0
@@ -114,8 +127,8 @@ RegistryAnswer<std::string> enumerateSubKeyName(HKEY key, DWORD index,
                                                 RegistryBuffer& buffer);
 
 // A value's data taken as text: up to its first NUL, never beyond the bytes
-// the query returned, whatever the value's type. None when the value is
-// absent or its data does not fit in the buffer.
+// the query returned, whatever the value's type (which the answer holds).
+// None when the value is absent or its data does not fit in the buffer.
 RegistryAnswer<std::string> queryValueText(HKEY key, const char* valueName,
                                            RegistryBuffer& buffer);
 
@@ -125,5 +138,29 @@ RegistryAnswer<std::string> queryValueText(HKEY key, const char* valueName,
 RegistryAnswer<std::string_view> queryValueInBuffer(HKEY key,
                                                     const char* valueName,
                                                     RegistryBuffer& buffer);
+
+// Why a value read as a folder can be no folder, if it cannot: every folder
+// the registry records is read as text, and these no Windows folder is.
+enum class FolderFault : std::uint8_t {
+  kNone,       // it may be a folder
+  kNumber,     // REG_DWORD, REG_DWORD_BIG_ENDIAN or REG_QWORD data
+  kEmpty,      // the empty text: the current drive's root, for an installer
+  kCharacter,  // a character no path holds
+};
+
+// Control characters and *?"<>| are in no path. The ANSI functions put '?'
+// for each character the code page lacks, so a folder named in such
+// characters comes back as a path to nowhere.
+inline bool isCharacterNoPathHolds(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == '*' || c == '?' ||
+         c == '"' || c == '<' || c == '>' || c == '|';
+}
+
+FolderFault folderFaultOf(DWORD type, std::string_view text);
+
+template <typename Text>
+FolderFault folderFaultOf(const RegistryAnswer<Text>& value) {
+  return folderFaultOf(value.type(), *value);
+}
 
 }  // namespace pxps

@@ -262,9 +262,12 @@ class RegistrationWalk {
     // folder recorded with a trailing backslash and without is one folder.
     const std::string_view folderText =
         search_.classic() ? *recorded : withoutTrailingSeparators(*recorded);
-    // An empty folder would leave the product's folder alone, which the
-    // installer puts at the root of the current drive.
-    const bool found = recorded && !folderText.empty();
+    // What no folder can be gives none, and the next form is read. An empty
+    // folder would leave the product's folder alone, which the installer
+    // puts at the root of the current drive.
+    const LookOutcome outcome =
+        folderOutcome(recorded.code(), recorded.type(), folderText);
+    const bool found = outcome == LookOutcome::kFound;
     if (found) {
       candidates_.push_back(
           makeCandidate(candidateName_, version_,
@@ -275,11 +278,11 @@ class RegistrationWalk {
       }
     }
     Look look = folderLook(LookAt::kFolderValue, recorded.code(), folder);
-    look.outcome = recorded && !found ? LookOutcome::kEmptyFolder
-                                      : valueOutcome(recorded.code());
+    look.outcome = outcome;
     look.valueName = folder.form.valueName;
     look.text = *recorded;
     look.size = recorded.size();
+    look.type = recorded.type();
     if (found) look.candidate = &candidates_.back();
     tell(observer_, look);
     return found;
@@ -372,13 +375,13 @@ void appendSharedFolder(const CandidateList& photoshops,
         queryValueInBuffer(key->get(), shared.valueName, buffer);
     const std::string_view folder = withoutTrailingSeparators(*recorded);
     look.at = LookAt::kSharedFolderValue;
-    look.outcome = recorded && folder.empty() ? LookOutcome::kEmptyFolder
-                                              : valueOutcome(recorded.code());
+    look.outcome = folderOutcome(recorded.code(), recorded.type(), folder);
     look.code = recorded.code();
     look.valueName = shared.valueName;
     look.text = *recorded;
     look.size = recorded.size();
-    if (recorded && !folder.empty()) {
+    look.type = recorded.type();
+    if (look.outcome == LookOutcome::kFound) {
       candidates.push_back(
           makeCandidate(kPhotoshopSharedFolderName, look.version,
                         productFolderIn(folder, shared.appended)));

@@ -41,16 +41,17 @@ enum class LookAt : std::uint8_t {
 };
 
 enum class LookOutcome : std::uint8_t {
-  kFound,                 // opened, read; a folder value gave `candidate`
-  kKeyAbsent,             // the key did not open; `code` says why
-  kValueAbsent,           // the value could not be read; `code` says why
-  kValueTooLong,          // the data needs `size` bytes, more than the 512 read
-  kEmptyFolder,           // the value holds the empty text: no candidate
-  kNotAVersionName,       // the sub-key's name names no version
-  kNo64BitBuild,          // the version came in no 64-bit build (x64 asked)
-  kNo64BitWindows,        // x64 asked, and this Windows has no 64-bit view
-  kFamilyNotAskedFor,     // the editor list leaves the family out: not read
-  kNoRootPrefix,          // the earlier installation's key starts with no root
+  kFound,              // opened, read; a folder value gave `candidate`
+  kKeyAbsent,          // the key did not open; `code` says why
+  kValueAbsent,        // the value could not be read; `code` says why
+  kValueTooLong,       // the data needs `size` bytes, more than the 512 read
+  kEmptyFolder,        // the value holds the empty text: no candidate
+  kNoFolderCanBe,      // a number, or a character no path holds: no candidate
+  kNotAVersionName,    // the sub-key's name names no version
+  kNo64BitBuild,       // the version came in no 64-bit build (x64 asked)
+  kNo64BitWindows,     // x64 asked, and this Windows has no 64-bit view
+  kFamilyNotAskedFor,  // the editor list leaves the family out: not read
+  kNoRootPrefix,       // the earlier installation's key starts with no root
   kNoPhotoshopLoadingIt,  // no Photoshop found that loads the shared folder
 };
 
@@ -63,6 +64,25 @@ inline LookOutcome valueOutcome(LONG code) {
   if (code == ERROR_SUCCESS) return LookOutcome::kFound;
   return code == ERROR_MORE_DATA ? LookOutcome::kValueTooLong
                                  : LookOutcome::kValueAbsent;
+}
+
+// A value read as a folder, its text as the search takes it: a candidate,
+// or why it is none.
+inline LookOutcome folderOutcome(LONG code, DWORD type,
+                                 std::string_view folder) {
+  if (code != ERROR_SUCCESS) return valueOutcome(code);
+  switch (folderFaultOf(type, folder)) {
+    case FolderFault::kNone:
+      return LookOutcome::kFound;
+    case FolderFault::kEmpty:
+      return LookOutcome::kEmptyFolder;
+    default:
+      return LookOutcome::kNoFolderCanBe;
+  }
+}
+template <typename Text>
+LookOutcome folderOutcome(const RegistryAnswer<Text>& value) {
+  return folderOutcome(value.code(), value.type(), *value);
 }
 
 // One look. The pieces name the place; a reader joins them into a path:
@@ -86,6 +106,7 @@ struct Look {
   std::string_view valueName{};
   LONG code = ERROR_SUCCESS;
   DWORD size = 0;
+  DWORD type = REG_NONE;    // the value's type
   std::string_view text{};  // the value's text, as read
   const PSPlugDir* candidate = nullptr;
 };

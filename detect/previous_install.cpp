@@ -37,15 +37,19 @@ void appendPreviousInstall(const std::string& keyText,
   if (!key) return;
   RegistryBuffer buffer{};  // zero-filled
   const auto directory = queryValueText(key->get(), valueName.c_str(), buffer);
-  if (directory) {
+  // What no folder can be is no earlier installation: an empty one would
+  // install into the installer's current directory.
+  look.outcome = folderOutcome(directory);
+  const bool found = look.outcome == LookOutcome::kFound;
+  if (found) {
     candidates.push_back(makeCandidate(kPreviousInstallName, 0.0f, *directory));
   }
   look.at = LookAt::kPreviousInstallValue;
-  look.outcome = valueOutcome(directory.code());
   look.code = directory.code();
   look.size = directory.size();
+  look.type = directory.type();
   look.text = *directory;
-  if (directory) look.candidate = &candidates.back();
+  if (found) look.candidate = &candidates.back();
   tell(observer, look);
 }
 

@@ -73,11 +73,12 @@ const OutcomeCase kOutcomes[] = {
      {{"Paint Shop Pro 30", "C:\\PSP30\\Filters"}},
      "D:\\Earlier",
      "D:\\Earlier"},
-    {"EmptyPreviousInstallWins",
+    // No folder can be the empty text: as if no earlier installation.
+    {"EmptyPreviousInstallIsNone",
      {{"8.0", "C:\\PS8\\Plug-Ins"}},
      {{"Paint Shop Pro 9", "C:\\PSP9\\Filters"}},
      "",
-     ""},
+     "C:\\PSP9\\Filters\\%ProductName%"},
 };
 
 TEST(Detection, TheWinnerIsWrittenOnceExactlyAsHeld) {

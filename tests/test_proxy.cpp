@@ -330,15 +330,6 @@ TEST_F(ShippedProxy, AnswerWithoutNulGivesTheAnsweredLetters) {
   EXPECT_EQ(session.installPath(), "C:\\P");
 }
 
-TEST_F(ShippedProxy, EmptyResultIsWrittenAsOneNul) {
-  registry.setString(HKEY_CURRENT_USER, "Software\\PxTest", "InstallDir", "");
-  session.startRunEnd();
-  EXPECT_EQ(session.installPath(), "");
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.back().message, "CM_SETVARIABLE");
-  EXPECT_EQ(seen.back().extraSize, 1u);
-}
-
 // Each allocation of a run failed in turn: the host never gets a missing
 // buffer, and every buffer made before the failure is released.
 TEST_F(ShippedProxy, FailedAllocationNeverReachesTheHost) {

@@ -70,9 +70,13 @@ TEST_F(PxhostOnSamples, AnAnswerTheInstallerCannotUseFailsTheRun) {
   const auto earlier = [&](const std::string& text) {
     registry_.setString(HKEY_CURRENT_USER, product, "InstallDir", text);
   };
+  // Passed over by the plug-in, as no folder can be a number.
   const auto earlierNumber = [&] {
     registry_.setValue(HKEY_CURRENT_USER, product, "InstallDir", REG_DWORD,
                        std::string("\x05\0\0\0", 4));
+  };
+  const auto defaultPath = [](const std::string& path) {
+    return withSampleConfig({"--param", "Config.DefaultPath=" + path});
   };
   const std::string longFolder = "C:\\" + std::string(257, 'x');
   const struct {
@@ -81,15 +85,19 @@ TEST_F(PxhostOnSamples, AnAnswerTheInstallerCannotUseFailsTheRun) {
     std::vector<std::string> arguments;
     std::string fault;  // the one line after "  unusable: "
   } cases[] = {
-      {"the empty text recorded", [&] { earlier(""); }, kSampleConfig,
-       "InstallPath \"\" is empty"},
-      {"a character the code page lacks", [&] { earlier("C:\\Users\\????"); },
-       kSampleConfig,
+      // The plug-in passes over an earlier installation that no folder can
+      // be, but not a text that expands to none, nor such a default.
+      {"empty after expansion", [&] { earlier("%Where%"); },
+       withSampleConfig({"--var", "Where="}),
+       "InstallPath \"\", as the installer expands it, is empty"},
+      {"a character the code page lacks", earlierNumber,
+       defaultPath("C:\\Users\\????"),
        "InstallPath \"C:\\Users\\????\" holds \"?\", which no Windows path "
        "may hold (the ANSI registry functions give it for a character the "
        "ANSI code page lacks)"},
-      {"a number recorded", earlierNumber, kSampleConfig,
-       "InstallPath \"\\x05\" holds \"\\x05\", which no Windows path may hold"},
+      {"a control character", earlierNumber, defaultPath("C:\\A\tB"),
+       "InstallPath \"C:\\A\\tB\" holds \"\\t\", which no Windows path may "
+       "hold"},
       // The earlier installation's text is taken as stored: the installer
       // expands it.
       {"blanks after expansion", [&] { earlier("%Where%"); },
@@ -160,16 +168,17 @@ TEST_F(PxhostOnSamples, AProductNameOrListTheInstallerCannotUseFailsTheRun) {
   }
 
   // Each line of the list is a folder the installer may be given: here the
-  // second, below the earlier installation that wins.
-  registry_.addPhotoshop("9.0", "C:\\Ado|be");
+  // second, below the earlier installation that wins. (A colon the plug-in
+  // lets through; a character no path holds it passes over.)
+  registry_.addPhotoshop("9.0", "C:\\Ado:be");
   registry_.setString(HKEY_CURRENT_USER, "Software\\Example Filters\\Sharpen",
                       "InstallDir", "D:\\Filters");
   const ProcessResult listed = runPxhost(
       withSampleConfig({"--param", "Config.PathListVariable=Folders"}));
   EXPECT_EQ(listed.exitCode, 1u);
   EXPECT_TRUE(hasLine(listed.out,
-                      "  unusable: line 2 of Folders \"C:\\Ado|be\\Sharpen\", "
-                      "as the installer expands it, holds \"|\", which no "
+                      "  unusable: line 2 of Folders \"C:\\Ado:be\\Sharpen\", "
+                      "as the installer expands it, holds \":\", which no "
                       "Windows path may hold"))
       << listed.out;
 }

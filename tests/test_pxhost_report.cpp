@@ -368,6 +368,30 @@ TEST_F(PxhostOnSamples, TheDecisionNamesTheRuleThatChoseTheWinner) {
       << equal.out;
 }
 
+// A folder named in characters the code page lacks, a number and the empty
+// text, each passed over with what no folder can be named.
+TEST_F(PxhostOnSamples, TheDecisionNamesWhatNoFolderCanBe) {
+  importSample("nothing-installed.reg");
+  registry_.setString(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop\\8.0",
+                      "PluginPath", R"(C:\???\Plug-Ins)");
+  registry_.setValue(HKEY_CURRENT_USER,
+                     "Software\\JASC\\Paint Shop Pro 9\\ImageProcessingFilter",
+                     "Directory1", REG_DWORD, std::string("\x05\0\0\0", 4));
+  registry_.setString(HKEY_CURRENT_USER, "Software\\Example Filters\\Sharpen",
+                      "InstallDir", "");
+  const ProcessResult run = runPxhost(kSampleConfig);
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
+  const char* const lines[] = {
+      R"(        value "PluginPath": "C:\???\Plug-Ins" holds "?", which no Windows path may hold (the ANSI registry functions give it for a character the ANSI code page lacks), no candidate)",
+      R"(        ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": data of type REG_DWORD, which no folder can be, no candidate)",
+      R"(      value "InstallDir": the empty text, no candidate)",
+      "  winner: the default (nothing found: the default)",
+  };
+  for (const char* line : lines) {
+    EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+  }
+}
+
 TEST_F(PxhostOnSamples, EachRunEventIsReportedOnItsOwn) {
   importSample("two-photoshops.reg");
   const ProcessResult two = runPxhost(withSampleConfig({"--runs", "2"}));

@@ -54,6 +54,8 @@ class RecordingObserver : public pxps::SearchObserver {
         return "too long";
       case LookOutcome::kEmptyFolder:
         return "empty folder";
+      case LookOutcome::kNoFolderCanBe:
+        return "no folder can be";
       case LookOutcome::kNotAVersionName:
         return "not a version name";
       case LookOutcome::kNo64BitBuild:

@@ -16,6 +16,7 @@
 #include "host/pxhost/key_spelling.h"
 #include "host/pxhost/registry_near_misses.h"
 #include "host/pxhost/report.h"
+#include "host/pxhost/usable_answer.h"
 
 namespace pxhost {
 namespace {
@@ -74,6 +75,21 @@ std::string formPlace(const Look& look) {
 std::string registrationHeading(const Look& look) {
   return std::string(pxps::candidateNameOf(look.registration->family)) + ", " +
          registrationPlace(look) + ": ";
+}
+
+// What a value holds that no folder can be: its number type, or the first
+// character that no path holds.
+std::string noFolderText(const Look& look) {
+  if (pxps::folderFaultOf(look.type, look.text) == pxps::FolderFault::kNumber) {
+    const char* type = look.type == REG_QWORD ? "REG_QWORD"
+                       : look.type == REG_DWORD_BIG_ENDIAN
+                           ? "REG_DWORD_BIG_ENDIAN"
+                           : "REG_DWORD";
+    return std::string("data of type ") + type + ", which no folder can be";
+  }
+  const char bad = *std::find_if(look.text.begin(), look.text.end(),
+                                 pxps::isCharacterNoPathHolds);
+  return quoted(std::string(look.text)) + " " + characterFault(bad);
 }
 
 std::string valueText(std::string_view valueName) {
@@ -299,6 +315,9 @@ class DecisionObserver : public pxps::SearchObserver {
         break;
       case LookOutcome::kEmptyFolder:
         line(indent, place + "the empty text, no candidate");
+        break;
+      case LookOutcome::kNoFolderCanBe:
+        line(indent, place + noFolderText(look) + ", no candidate");
         break;
       case LookOutcome::kValueTooLong:
         line(indent, place + "data of " + std::to_string(look.size) +

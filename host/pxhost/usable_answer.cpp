@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/ascii_text.h"
+#include "base/registry.h"
 #include "host/pxhost/report.h"
 
 namespace pxhost {
@@ -21,18 +22,11 @@ std::optional<std::string> pathFault(const std::string& path) {
     return path.empty() ? "is empty" : "is blanks only";
   }
   for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
     // A colon only after a drive letter.
-    const bool badColon = c == ':' && i != 1;
-    if (c >= 0x20 && !std::strchr("<>\"|?*", c) && !badColon) continue;
-    std::string fault = "holds " + quoted(std::string(1, path[i])) +
-                        ", which no Windows path may hold";
-    if (c == '?') {
-      fault +=
-          " (the ANSI registry functions give it for a character the ANSI "
-          "code page lacks)";
+    const bool badColon = path[i] == ':' && i != 1;
+    if (pxps::isCharacterNoPathHolds(path[i]) || badColon) {
+      return characterFault(path[i]);
     }
-    return fault;
   }
   if (path.size() > kLongestPath) {
     return "is " + std::to_string(path.size()) + " characters long, over the " +
@@ -89,6 +83,17 @@ void checkProductName(const ReferenceHost& host, const std::string& installPath,
 }
 
 }  // namespace
+
+std::string characterFault(char c) {
+  std::string fault =
+      "holds " + quoted(std::string(1, c)) + ", which no Windows path may hold";
+  if (c == '?') {
+    fault +=
+        " (the ANSI registry functions give it for a character the ANSI "
+        "code page lacks)";
+  }
+  return fault;
+}
 
 std::vector<std::string> unusableAnswers(
     const ReferenceHost& host,

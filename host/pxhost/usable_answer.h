@@ -11,6 +11,10 @@
 
 namespace pxhost {
 
+// Why a text holding c is no path: "holds "?", which no Windows path may
+// hold", with the code page's part in it for "?".
+std::string characterFault(char c);
+
 // One line for each fault: InstallPath or a line of a list variable that,
 // as the installer would expand it, is empty or blanks only, holds a
 // character no Windows path may hold, or is longer than a path may be;
