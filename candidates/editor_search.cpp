@@ -342,30 +342,35 @@ std::optional<LookOutcome> reasonNotToRead(
   return std::nullopt;
 }
 
-// Adobe's shared folder, offered for the highest of the Photoshop versions
-// found that load it, at that version.
+// The version Adobe's shared folder is offered at: the highest of the
+// Photoshop versions found that load it; none when no such one was found.
+std::optional<float> sharedFolderVersion(const CandidateList& photoshops) {
+  std::optional<float> highest;
+  for (const PSPlugDir& photoshop : photoshops) {
+    const float version = photoshop.getVersion();
+    if (version >= kPhotoshopSharedFolder.firstVersion &&
+        (!highest || version > *highest)) {
+      highest = version;
+    }
+  }
+  return highest;
+}
+
 void appendSharedFolder(const CandidateList& photoshops,
                         const EditorSearch& search, CandidateList& candidates,
                         SearchObserver* observer) {
   const SharedFolder& shared = kPhotoshopSharedFolder;
   runGuarded(shared.caption, [&] {
+    const REGSAM view = machineViewOf(search);
+    const std::optional<float> version = sharedFolderVersion(photoshops);
     Look look{LookAt::kSharedFolderKey, LookOutcome::kNoPhotoshopLoadingIt};
-    look.view = machineViewOf(search);
-    bool offered = false;
-    for (const PSPlugDir& photoshop : photoshops) {
-      const float version = photoshop.getVersion();
-      if (version >= shared.firstVersion &&
-          (!offered || version > look.version)) {
-        look.version = version;
-        offered = true;
-      }
-    }
-    if (!offered) {
+    look.view = view;
+    if (!version) {
       tell(observer, look);
       return;
     }
-    const auto key =
-        openKeyForReading(HKEY_LOCAL_MACHINE, shared.key, look.view);
+    look.version = *version;
+    const auto key = openKeyForReading(HKEY_LOCAL_MACHINE, shared.key, view);
     look.outcome = keyOutcome(key.code());
     look.code = key.code();
     tell(observer, look);
@@ -374,21 +379,25 @@ void appendSharedFolder(const CandidateList& photoshops,
     const auto recorded =
         queryValueInBuffer(key->get(), shared.valueName, buffer);
     const std::string_view folder = withoutTrailingSeparators(*recorded);
+    const LookOutcome outcome =
+        folderOutcome(recorded.code(), recorded.type(), folder);
+    const bool found = outcome == LookOutcome::kFound;
+    if (found) {
+      candidates.push_back(
+          makeCandidate(kPhotoshopSharedFolderName, *version,
+                        productFolderIn(folder, shared.appended)));
+      if (search.names) {
+        candidates.back().setDisplayName(kSharedFolderDisplayName);
+      }
+    }
     look.at = LookAt::kSharedFolderValue;
-    look.outcome = folderOutcome(recorded.code(), recorded.type(), folder);
+    look.outcome = outcome;
     look.code = recorded.code();
     look.valueName = shared.valueName;
     look.text = *recorded;
     look.size = recorded.size();
     look.type = recorded.type();
-    if (look.outcome == LookOutcome::kFound) {
-      candidates.push_back(
-          makeCandidate(kPhotoshopSharedFolderName, look.version,
-                        productFolderIn(folder, shared.appended)));
-      if (search.names)
-        candidates.back().setDisplayName(kSharedFolderDisplayName);
-      look.candidate = &candidates.back();
-    }
+    if (found) look.candidate = &candidates.back();
     tell(observer, look);
   });
 }
