@@ -195,6 +195,28 @@ void fillTodaysTree(pxtest::RegistryTree& tree, int n, int m) {
                  "C:\\Program Files\\Earlier");
 }
 
+// The rows the search for every editor adds: PhotoLine's one key, m
+// PhotoPlus versions for the machine in each view and m for the user.
+// Adobe's shared folder reads Common Files as the prefix records it.
+void fillNewRows(pxtest::RegistryTree& tree, int m) {
+  using pxtest::RegistryView;
+  tree.setString(HKEY_CURRENT_USER,
+                 "Software\\Computerinsel\\PhotoLine\\Settings",
+                 "PlugInPathNew1", "C:\\PhotoLine\\Plugins\\");
+  for (int i = 0; i < m; ++i) {
+    const std::string key = "Software\\Serif\\PhotoPlus\\" +
+                            std::to_string(i % 14 + 6) + "." +
+                            std::to_string(i) + "\\Directories";
+    for (const RegistryView view :
+         {RegistryView::k32Bit, RegistryView::k64Bit}) {
+      tree.setString(HKEY_LOCAL_MACHINE, key, "PluginRootDir",
+                     "C:\\PhotoPlus " + std::to_string(i), view);
+    }
+    tree.setString(HKEY_CURRENT_USER, key, "PluginRootDir",
+                   "C:\\PhotoPlus user " + std::to_string(i));
+  }
+}
+
 // Enumerates a registration's version keys and hands those that count to
 // visit, with the parent open: what any search of it must do.
 template <class Counts, class Visit>
@@ -272,6 +294,33 @@ void floorTodaysRun(bool x64) {
       },
       floorNumbered);
   floorRead(HKEY_CURRENT_USER, kPreviousKey, 0, kPreviousValue);
+}
+
+// What the rows fillNewRows writes and Adobe's shared folder cost at
+// least: the folder's value read once when a Photoshop from CC on gives a
+// folder, PhotoLine's one key, PhotoPlus for the machine and, for a 32-bit
+// plug-in, for the user.
+void floorNewRows(bool x64, int n) {
+  const REGSAM view = x64 ? KEY_WOW64_64KEY : 0;
+  // fillTodaysTree's versions reach 70, Photoshop CC, from n = 70 on.
+  if (n >= 70)
+    floorRead(HKEY_LOCAL_MACHINE,
+              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", view,
+              "CommonFilesDir");
+  floorRead(HKEY_CURRENT_USER, "Software\\Computerinsel\\PhotoLine\\Settings",
+            0, "PlugInPathNew1");
+  const auto photoPlus = [](HKEY root, REGSAM keyView) {
+    floorWalk(
+        root, "Software\\Serif\\PhotoPlus", keyView,
+        [](const char*) { return true; },
+        [keyView](HKEY parent, const char* name) {
+          char path[600];
+          std::snprintf(path, sizeof path, "%s\\Directories", name);
+          floorRead(parent, path, keyView, "PluginRootDir");
+        });
+  };
+  photoPlus(HKEY_LOCAL_MACHINE, view);
+  if (!x64) photoPlus(HKEY_CURRENT_USER, 0);
 }
 
 double secondsOf(const std::function<void()>& work) {
@@ -394,16 +443,25 @@ struct TodaysRow {
   int n;
   bool x64;
   double ratio;
+  bool everyItem;
 };
+
+// Editors naming every item, with both list variables: the host reads each
+// of the seven parameters (a size query and a fill, then the same for its
+// expansion) and takes three writes.
+constexpr std::size_t kEveryItemHostCalls = 7 * 4 + 3;
 
 // The search for today's editors, for each architecture, against its own
 // floor; its registry calls against those the floor makes. Clears
 // allMinimal when they differ or the outcome is wrong.
 std::vector<TodaysRow> measureTodaysSearch(const Options& options,
-                                           bool& allMinimal) {
+                                           bool& allMinimal, bool everyItem) {
   std::printf(
-      "\nToday's editors (Editors: all three families), N Photoshop versions "
-      "in each view, N/10 of each other layout\n");
+      everyItem
+          ? "\nEvery editor (Editors: every item, both list variables), N "
+            "Photoshop versions in each view, N/10 of each other layout\n"
+          : "\nToday's editors (Editors: all three families), N Photoshop "
+            "versions in each view, N/10 of each other layout\n");
   std::printf("%7s %5s %10s %10s %9s %9s %9s %8s\n", "N", "arch", "run ms",
               "floor ms", "run/flr", "calls", "floor", "allocs");
   std::vector<TodaysRow> todaysRows;
@@ -411,15 +469,26 @@ std::vector<TodaysRow> measureTodaysSearch(const Options& options,
     const int m = paintShopProCount(n);
     pxtest::RegistryTree tree;
     fillTodaysTree(tree, n, m);
+    if (everyItem) fillNewRows(tree, m);
     for (const bool x64 : {false, true}) {
       pxtest::PluginSession session(std::string("HKCU\\") + kPreviousKey,
                                     kPreviousValue, "C:\\Default");
       session.host.setParameter(
-          "Config", "Editors", "Photoshop, Photoshop Elements, Paint Shop Pro");
+          "Config", "Editors",
+          everyItem ? "Photoshop, Photoshop shared folder, Photoshop Elements, "
+                      "Paint Shop Pro, PhotoLine, PhotoPlus"
+                    : "Photoshop, Photoshop Elements, Paint Shop Pro");
       session.host.setParameter("Config", "PluginArchitecture",
                                 x64 ? "x64" : "x86");
+      if (everyItem) {
+        session.host.setParameter("Config", "PathListVariable", "Paths");
+        session.host.setParameter("Config", "NameListVariable", "Names");
+      }
       session.plugin.start(session.host);
-      const auto floor = [x64] { floorTodaysRun(x64); };
+      const auto floor = [x64, everyItem, n] {
+        floorTodaysRun(x64);
+        if (everyItem) floorNewRows(x64, n);
+      };
       const Timing timing = time(session, options.repetitions, floor);
       std::uint64_t runCalls = 0;
       std::uint64_t floorCalls = 0;
@@ -439,6 +508,7 @@ std::vector<TodaysRow> measureTodaysSearch(const Options& options,
         registry.setLogging(false);
         pxhost::AllocationHooks heap(session.plugin.module());
         session.plugin.clearBoxes();
+        session.host.clearCalls();
         session.plugin.run();
         allocations = heap.attempts();
         for (int f = 0; f < 4; ++f) {
@@ -450,10 +520,11 @@ std::vector<TodaysRow> measureTodaysSearch(const Options& options,
       }
       const bool expected =
           session.plugin.boxes().empty() &&
-          session.installPath() == "C:\\Program Files\\Earlier";
+          session.installPath() == "C:\\Program Files\\Earlier" &&
+          (!everyItem || session.host.calls().size() == kEveryItemHostCalls);
       allMinimal = allMinimal && sameCalls && expected;
       session.plugin.end();
-      todaysRows.push_back({n, x64, timing.ratio});
+      todaysRows.push_back({n, x64, timing.ratio, everyItem});
       std::printf("%7d %5s %10.3f %10.3f %9.3f %9llu %9llu %8llu%s\n", n,
                   x64 ? "x64" : "x86", timing.run * 1e3, timing.floor * 1e3,
                   timing.ratio, static_cast<unsigned long long>(runCalls),
@@ -681,8 +752,11 @@ int main(int argc, char** argv) {
       "query and a fill), 4 optional ones absent (a size query each) and one "
       "write; candidates: N + PSP + Default + PreviousInstall\n");
 
-  const std::vector<TodaysRow> todaysRows =
-      measureTodaysSearch(options, allMinimal);
+  std::vector<TodaysRow> todaysRows =
+      measureTodaysSearch(options, allMinimal, false);
+  for (const TodaysRow& row : measureTodaysSearch(options, allMinimal, true)) {
+    todaysRows.push_back(row);
+  }
   const std::vector<ReplayRow> replayRows = measureReplay(options, allMinimal);
 
   // The goals: at most 1.10 times the floor at 1,000 and 10,000 keys, and
@@ -713,10 +787,10 @@ int main(int argc, char** argv) {
   }
   for (const TodaysRow& row : todaysRows) {
     if (row.n != 1000 && row.n != 10000) continue;
-    std::printf(
-        "  today's editors, %s, run/floor at N=%d: %.3f (goal <= 1.10) %s\n",
-        row.x64 ? "x64" : "x86", row.n, row.ratio,
-        row.ratio <= 1.10 ? "met" : "MISSED");
+    std::printf("  %s, %s, run/floor at N=%d: %.3f (goal <= 1.10) %s\n",
+                row.everyItem ? "every editor" : "today's editors",
+                row.x64 ? "x64" : "x86", row.n, row.ratio,
+                row.ratio <= 1.10 ? "met" : "MISSED");
   }
   printReplayGoal(replayRows);
   std::printf("  registry and host calls at their minimum: %s\n",
