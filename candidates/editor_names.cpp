@@ -1,6 +1,7 @@
 #include "candidates/editor_names.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/decimal_text.h"
 
@@ -37,8 +38,15 @@ std::string_view shownVersion(const EditorNames& names,
 
 std::string displayNameOf(const EditorNames& names, std::string_view versionKey,
                           unsigned folder) {
-  std::string name = names.prefix;
-  name += shownVersion(names, versionKey);
+  const std::string_view version = shownVersion(names, versionKey);
+  constexpr std::size_t kFolderSuffixRoom = sizeof " (folder )" - 1;
+  std::string name;
+  // One allocation for the whole name: a search of thousands of versions
+  // names each of their folders.
+  name.reserve(std::strlen(names.prefix) + version.size() +
+               (folder > 1 ? kFolderSuffixRoom + kMaxDecimalDigits : 0));
+  name += names.prefix;
+  name += version;
   if (folder > 1) {
     name += " (folder ";
     appendDecimal(name, folder);
@@ -48,10 +56,13 @@ std::string displayNameOf(const EditorNames& names, std::string_view versionKey,
 }
 
 std::string lineNameOf(const PSPlugDir& candidate) {
+  std::string name = candidate.getDisplayName();
+  if (!name.empty()) return name;
+  // Only the two candidates the run makes itself are left unnamed.
   const std::string kind = candidate.getName();
   if (kind == kDefaultName) return kDefaultFolderDisplayName;
   if (kind == kPreviousInstallName) return kEarlierInstallationDisplayName;
-  return candidate.getDisplayName();
+  return name;
 }
 
 }  // namespace pxps
