@@ -1,5 +1,7 @@
 #include "candidates/ps_plug_dir.h"
 
+#include <utility>
+
 namespace pxps {
 
 PSPlugDir::PSPlugDir(const PSPlugDir& other)
@@ -22,8 +24,8 @@ void PSPlugDir::setPath(const std::string& path) { path_ = path; }
 std::string PSPlugDir::getName() const { return name_; }
 float PSPlugDir::getVersion() const { return version_; }
 std::string PSPlugDir::getPath() const { return path_; }
-void PSPlugDir::setDisplayName(const std::string& displayName) {
-  displayName_ = displayName;
+void PSPlugDir::setDisplayName(std::string displayName) {
+  displayName_ = std::move(displayName);
 }
 std::string PSPlugDir::getDisplayName() const { return displayName_; }
 

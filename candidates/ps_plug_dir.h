@@ -39,7 +39,8 @@ class PSPlugDir {
   virtual std::string getPath() const;
   // The name people know the editor's version by, for a list of names; the
   // search gives one only when the configuration asks for that list.
-  virtual void setDisplayName(const std::string& displayName);
+  // Taken by value: the search makes each name for its candidate alone.
+  virtual void setDisplayName(std::string displayName);
   virtual std::string getDisplayName() const;
 
  private:

@@ -40,14 +40,6 @@ pxps::CandidateList searchFamily() {
   return candidates;
 }
 
-void numberedFolder(RegistryTree& r, const std::string& versionKey, int number,
-                    const std::string& folder) {
-  r.setString(
-      HKEY_CURRENT_USER,
-      versionKey + "\\FileLocations\\PlugIns\\" + std::to_string(number), "Dir",
-      folder);
-}
-
 // Names are listed in the order the registry enumerates them: by name,
 // without regard to case.
 const pxtest::DiscoveryCase kPhotoshopCases[] = {
@@ -94,12 +86,12 @@ const pxtest::DiscoveryCase kPaintShopProCases[] = {
     {"Jasc: the filter folder and every numbered folder, up to a gap",
      [](RegistryTree& r) {
        r.addPaintShopPro("Paint Shop Pro 8", "C:\\PSP 8\\Filters");
-       numberedFolder(r, kJasc + "Paint Shop Pro 8", 0, "C:\\PSP 8\\PlugIns");
-       numberedFolder(r, kJasc + "Paint Shop Pro 9", 0, "C:\\PSP 9\\A");
-       numberedFolder(r, kJasc + "Paint Shop Pro 9", 1, "C:\\PSP 9\\B");
-       numberedFolder(r, kJasc + "Paint Shop Pro 9", 3, "C:\\PSP 9\\D");
+       r.addNumberedFolder(kJasc + "Paint Shop Pro 8", 0, "C:\\PSP 8\\PlugIns");
+       r.addNumberedFolder(kJasc + "Paint Shop Pro 9", 0, "C:\\PSP 9\\A");
+       r.addNumberedFolder(kJasc + "Paint Shop Pro 9", 1, "C:\\PSP 9\\B");
+       r.addNumberedFolder(kJasc + "Paint Shop Pro 9", 3, "C:\\PSP 9\\D");
        // Today's name rule: letter case as written.
-       numberedFolder(r, kJasc + "paint shop pro 10", 0, "C:\\lower");
+       r.addNumberedFolder(kJasc + "paint shop pro 10", 0, "C:\\lower");
      },
      {{8.0f, "C:\\PSP 8\\Filters" + kProductSuffix},
       {8.0f, "C:\\PSP 8\\PlugIns" + kProductSuffix},
@@ -107,22 +99,22 @@ const pxtest::DiscoveryCase kPaintShopProCases[] = {
       {9.0f, "C:\\PSP 9\\B" + kProductSuffix}}},
     {"Corel X to X3: numbered folders; one without a folder goes on",
      [](RegistryTree& r) {
-       numberedFolder(r, kCorel + "10", 0, "C:\\PSP X");
-       numberedFolder(r, kCorel + "12.5", 0, "");
-       numberedFolder(r, kCorel + "12.5", 1, "C:\\PSP X2 2010");
+       r.addNumberedFolder(kCorel + "10", 0, "C:\\PSP X");
+       r.addNumberedFolder(kCorel + "12.5", 0, "");
+       r.addNumberedFolder(kCorel + "12.5", 1, "C:\\PSP X2 2010");
        r.addKey(HKEY_CURRENT_USER, kCorel + "13\\FileLocations\\PlugIns\\0");
-       numberedFolder(r, kCorel + "13", 1, "C:\\PSP X3");
+       r.addNumberedFolder(kCorel + "13", 1, "C:\\PSP X3");
      },
      {{10.0f, "C:\\PSP X" + kProductSuffix},
       {12.5f, "C:\\PSP X2 2010" + kProductSuffix},
       {13.0f, "C:\\PSP X3" + kProductSuffix}}},
     {"Corel X4 to X9: X and a number k is version 10 + k",
      [](RegistryTree& r) {
-       numberedFolder(r, kCorelX + "Settings", 0, "C:\\not a version");
-       numberedFolder(r, kCorelX + "X", 0, "C:\\no number");
-       numberedFolder(r, kCorelX + "X4", 0, "C:\\PSP X4");
-       numberedFolder(r, kCorelX + "x9", 0, "C:\\PSP X9");
-       numberedFolder(r, kCorelX + "XI", 0, "C:\\no digit");
+       r.addNumberedFolder(kCorelX + "Settings", 0, "C:\\not a version");
+       r.addNumberedFolder(kCorelX + "X", 0, "C:\\no number");
+       r.addNumberedFolder(kCorelX + "X4", 0, "C:\\PSP X4");
+       r.addNumberedFolder(kCorelX + "x9", 0, "C:\\PSP X9");
+       r.addNumberedFolder(kCorelX + "XI", 0, "C:\\no digit");
      },
      {{14.0f, "C:\\PSP X4" + kProductSuffix},
       {19.0f, "C:\\PSP X9" + kProductSuffix}}},
@@ -141,8 +133,8 @@ TEST(EditorLayouts, EachLayoutGivesItsFolders) {
 // the next version key is still read.
 TEST(EditorLayouts, AFailedVersionKeyIsReportedAndTheNextIsRead) {
   RegistryTree registry;
-  numberedFolder(registry, kCorelX + "X4", 0, "C:\\PSP X4");
-  numberedFolder(registry, kCorelX + "X5", 0, "C:\\PSP X5");
+  registry.addNumberedFolder(kCorelX + "X4", 0, "C:\\PSP X4");
+  registry.addNumberedFolder(kCorelX + "X5", 0, "C:\\PSP X5");
   const auto run = pxtest::runDiscovery(
       &searchFamily<EditorFamily::kPaintShopPro>,
       [](const pxhost::RegistryCall& call) -> std::optional<LONG> {
@@ -190,8 +182,8 @@ TEST(EditorLayouts, ASixtyFourBitPluginIsOfferedSixtyFourBitEditorsOnly) {
   }
 
   registry.addPaintShopPro("Paint Shop Pro 9", "C:\\PSP 9");
-  numberedFolder(registry, kCorelX + "X5", 0, "C:\\PSP X5");
-  numberedFolder(registry, kCorelX + "X6", 0, "C:\\PSP X6");
+  registry.addNumberedFolder(kCorelX + "X5", 0, "C:\\PSP X5");
+  registry.addNumberedFolder(kCorelX + "X6", 0, "C:\\PSP X6");
   const auto paintShopPro = pxtest::runDiscovery(
       &searchFamily<EditorFamily::kPaintShopPro, PluginArchitecture::kX64>);
   pxtest::expectQuietDiscovery(paintShopPro, "Paint Shop Pro",

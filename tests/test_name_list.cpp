@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/list_lines.h"
 #include "tests/fixtures/fixture_constants.h"
 #include "tests/fixtures/observed_session.h"
 #include "tests/fixtures/registry_tree.h"
@@ -30,25 +31,6 @@ const char kEveryEditor[] =
     "Photoshop, Photoshop shared folder, Photoshop Elements, Paint Shop Pro, "
     "PhotoLine, PhotoPlus";
 
-void numberedFolder(RegistryTree& r, const std::string& versionKey, int number,
-                    const std::string& folder) {
-  r.setString(
-      HKEY_CURRENT_USER,
-      versionKey + "\\FileLocations\\PlugIns\\" + std::to_string(number), "Dir",
-      folder);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 2;
-  }
-}
-
 // Every rule of the name table at once, in the 32-bit view that a 32-bit
 // plug-in reads on either Windows.
 TEST(NameList, NamesEveryLineOfThePathList) {
@@ -61,12 +43,13 @@ TEST(NameList, NamesEveryLineOfThePathList) {
   registry.setString(HKEY_LOCAL_MACHINE, kElements + "15.0\\PluginPath", "",
                      "C:\\PSE 15");
   registry.addPaintShopPro("Paint Shop Pro 9", "C:\\PSP 9\\Filters");
-  numberedFolder(registry, kJasc + "Paint Shop Pro 9", 0, "C:\\PSP 9\\PlugIns");
-  numberedFolder(registry, kCorel + "12.5", 0, "C:\\PSP X2U");
-  numberedFolder(registry, kCorel + "14", 0, "C:\\PSP 14");
-  numberedFolder(registry, kCorelX + "x7", 0, "C:\\PSP X7");
-  numberedFolder(registry, kCorelX + "X9", 0, "C:\\PSP X9\\A");
-  numberedFolder(registry, kCorelX + "X9", 1, "C:\\PSP X9\\B");
+  registry.addNumberedFolder(kJasc + "Paint Shop Pro 9", 0,
+                             "C:\\PSP 9\\PlugIns");
+  registry.addNumberedFolder(kCorel + "12.5", 0, "C:\\PSP X2U");
+  registry.addNumberedFolder(kCorel + "14", 0, "C:\\PSP 14");
+  registry.addNumberedFolder(kCorelX + "x7", 0, "C:\\PSP X7");
+  registry.addNumberedFolder(kCorelX + "X9", 0, "C:\\PSP X9\\A");
+  registry.addNumberedFolder(kCorelX + "X9", 1, "C:\\PSP X9\\B");
   registry.setString(HKEY_CURRENT_USER,
                      "Software\\Computerinsel\\PhotoLine\\Settings",
                      "PlugInPath", "C:\\PhotoLine");
@@ -115,8 +98,8 @@ TEST(NameList, NamesEveryLineOfThePathList) {
   const auto paths = session.host.variable("Paths");
   const auto names = session.host.variable("Names");
   ASSERT_TRUE(paths && names);
-  const std::vector<std::string> pathLines = linesOf(*paths);
-  const std::vector<std::string> nameLines = linesOf(*names);
+  const std::vector<std::string> pathLines = pxhost::listLines(*paths);
+  const std::vector<std::string> nameLines = pxhost::listLines(*names);
   ASSERT_EQ(pathLines.size(), nameLines.size()) << *paths << "\n" << *names;
   std::vector<std::pair<std::string, std::string>> lines;
   for (std::size_t i = 0; i < pathLines.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "base/ascii_text.h"
 #include "base/registry.h"
+#include "host/list_lines.h"
 #include "host/pxhost/report.h"
 
 namespace pxhost {
@@ -43,18 +44,6 @@ void checkPath(const ReferenceHost& host, const std::string& what,
         what + " " + quoted(expanded) +
         (expanded == written ? "" : ", as the installer expands it,") + " " +
         *fault);
-  }
-}
-
-// The lines of a list variable: CR LF between them, none after the last.
-std::vector<std::string> linesOf(const std::string& list) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = list.find("\r\n", start);
-    lines.push_back(list.substr(start, end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 2;
   }
 }
 
@@ -109,7 +98,7 @@ std::vector<std::string> unusableAnswers(
   for (const pxps::ListVariable& list : listVariables) {
     const auto written = host.variable(list.name);
     if (!written) continue;
-    const std::vector<std::string> lines = linesOf(*written);
+    const std::vector<std::string> lines = listLines(*written);
     // Names are no paths; each names the path list's line beside it.
     if (std::strcmp(list.parameter, "NameListVariable") == 0) {
       if (pathLines && *pathLines != lines.size()) {
