@@ -81,20 +81,21 @@ const std::vector<std::vector<std::string>> kRuns = {
      "Config.PathListVariable=EditorFolders"},
 };
 
-const char kReplayLine[] = "registry: the machine of ";
+const char kReplayLine[] = "\nregistry: the machine of ";
 
-// The report without the line that names the machine replayed.
-std::string withoutReplayLine(const std::string& out) {
-  const std::size_t at = out.find(kReplayLine);
+// The report without the line that names the machine replayed or the
+// capture written.
+std::string withoutRegistryLine(const std::string& out) {
+  const std::size_t at = out.find("\nregistry: ");
   if (at == std::string::npos) return out;
-  return out.substr(0, at) + out.substr(out.find('\n', at) + 1);
+  return out.substr(0, at + 1) + out.substr(out.find('\n', at + 1) + 1);
 }
 
 void expectSameRun(const ProcessResult& replay, const ProcessResult& real) {
   EXPECT_EQ(replay.exitCode, real.exitCode);
   EXPECT_EQ(replay.err, real.err);
   EXPECT_NE(replay.out.find(kReplayLine), std::string::npos);
-  EXPECT_EQ(withoutReplayLine(replay.out), real.out);
+  EXPECT_EQ(withoutRegistryLine(replay.out), real.out);
 }
 
 // The trace too: every registry call the DLL made is answered alike, and
@@ -127,7 +128,12 @@ TEST_F(PxhostMachine, ACaptureOfEachImportedSampleReplaysAsTheImport) {
     const ProcessResult captured =
         runPxhost(withSampleConfig({"--capture", capture}));
     EXPECT_EQ(captured.exitCode, real.exitCode);
-    EXPECT_EQ(captured.out, real.out);
+    EXPECT_TRUE(hasLine(captured.out,
+                        "registry: this machine's, read only; every key and "
+                        "value the plug-in could read is captured in " +
+                            capture + ", for --machine"))
+        << captured.out;
+    EXPECT_EQ(withoutRegistryLine(captured.out), real.out);
     for (const auto& run : kRuns) {
       SCOPED_TRACE(run.size());
       expectSameRun(replayed(run, capture), runPxhost(withSampleConfig(run)));

@@ -101,6 +101,9 @@ int hostAndRun(const pxhost::Options& options) {
   pxhost::Report report(stdout);
   report.header(dll);
   if (replay) report.replayedMachine(options.machinePaths);
+  if (!options.capturePath.empty()) {
+    report.capturedMachine(options.capturePath);
+  }
   return pxhost::dryRun(*plugin, host, {options.runs, options.trace}, report);
 }
 

@@ -136,6 +136,15 @@ void Report::replayedMachine(const std::vector<std::string>& machinePaths) {
        ", replayed; this machine's registry is neither read nor written");
 }
 
+// Where the replay's line would be: whoever made the capture sees the file
+// it went to.
+void Report::capturedMachine(const std::string& capturePath) {
+  line(
+      "registry: this machine's, read only; every key and value the "
+      "plug-in could read is captured in " +
+      capturePath + ", for --machine");
+}
+
 void Report::information(const pxps::PluginInfo& info, HMODULE module) {
   line("information record (host version " + hex(info.hostVersion) +
        " accepted):");

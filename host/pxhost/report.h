@@ -26,6 +26,7 @@ class Report {
 
   void header(const std::string& dllPath);
   void replayedMachine(const std::vector<std::string>& machinePaths);
+  void capturedMachine(const std::string& capturePath);
   void information(const pxps::PluginInfo& info, HMODULE module);
   // One event: what the host was asked, the registry calls (when traced)
   // and the boxes shown while the plug-in handled it.
