@@ -52,7 +52,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # written, the Windows command lines (bat blocks) through wine, and each
 # text block the guide introduces as what a command prints or ends with
 # (its line before ends in "prints:" or "ends:") the lines expected of the
-# command before it. The first commands check and unpack the archive
+# command before it; after "ends:", its last lines as they are. The first commands check and unpack the archive
 # beside its .sha256, and their cd leads the others into the unpacked
 # folder.
 version=$(basename "$archive" | sed 's/^pxPSPlugin-\(.*\)-win32\.zip$/\1/')
@@ -73,7 +73,7 @@ unzip -p "$archive" GUIDE.md | awk -v dir="$examples" -v version="$version" '
       kind = substr($0, 4)
       if (kind == "text" && expecting) {
         kind = "expect"
-        out = dir "/" sprintf("%03d", n) ".expect"
+        out = dir "/" sprintf("%03d", n) "." expecting
       }
       next
     }
@@ -83,7 +83,10 @@ unzip -p "$archive" GUIDE.md | awk -v dir="$examples" -v version="$version" '
     next
   }
   !fenced {
-    if (NF) expecting = ($0 ~ /(prints|ends):$/)
+    if (!NF) next
+    expecting = ""
+    if (match($0, /(prints|ends):$/))
+      expecting = substr($0, RSTART, RLENGTH - 1)
     next
   }
   kind == "expect" { print > out; next }
@@ -111,10 +114,16 @@ for example in "$examples"/*.cmd; do
   { . "$example"; } >"$out" 2>&1 || status=$?
   sed 's/^/  /' "$out"
   [ "$status" -eq 0 ] || fail "the guide's example exited with $status"
-  if [ -f "${example%.cmd}.expect" ]; then
+  for expected in "${example%.cmd}".prints "${example%.cmd}".ends; do
+    [ -f "$expected" ] || continue
     while IFS= read -r line; do
       grep -qxF -- "$line" "$out" || fail "no line: $line"
-    done <"${example%.cmd}.expect"
+    done <"$expected"
+  done
+  if [ -f "${example%.cmd}.ends" ]; then
+    tail -n "$(wc -l <"${example%.cmd}.ends")" "$out" |
+      cmp -s - "${example%.cmd}.ends" ||
+      fail "the guide's example does not end as the guide shows"
   fi
 done
 [ "$(pwd)" != "$guide" ] || fail "the guide's examples never entered the unpacked folder"
