@@ -271,6 +271,8 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
       {{"--trace=yes"}, "option --trace takes no value"},
       {{"--param", "Config=x"},
        "--param 'Config=x': expected Group.Name=Value"},
+      {{"--param", "Config.DefaultPath"},
+       "--param 'Config.DefaultPath': expected Group.Name=Value"},
       {{"--param", "Config.=x"},
        "--param 'Config.=x': expected Group.Name=Value"},
       {{"--var", "=x"}, "--var '=x': expected Name=Value"},

@@ -94,23 +94,25 @@ std::string listed(const char* const* names, std::size_t count) {
 
 std::string quotedArgument(const std::string& text) { return "'" + text + "'"; }
 
-// "Name=Value" split at the first '='; the name may not be empty.
+// "Name=Value" split at the first '='; the name may not be empty. The
+// error names the form the option takes.
 std::pair<std::string, std::string> nameAndValue(const std::string& option,
-                                                 const std::string& text) {
+                                                 const std::string& text,
+                                                 const char* form) {
   const std::size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0) {
-    throw UsageError(option + " " + quotedArgument(text) +
-                     ": expected Name=Value");
+    throw UsageError(option + " " + quotedArgument(text) + ": expected " +
+                     form);
   }
   return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
 Parameter parameterFrom(const std::string& text) {
-  const auto [qualified, value] = nameAndValue("--param", text);
+  const char form[] = "Group.Name=Value";
+  const auto [qualified, value] = nameAndValue("--param", text, form);
   const std::size_t dot = qualified.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == qualified.size()) {
-    throw UsageError("--param " + quotedArgument(text) +
-                     ": expected Group.Name=Value");
+    throw UsageError("--param " + quotedArgument(text) + ": expected " + form);
   }
   return {qualified.substr(0, dot), qualified.substr(dot + 1), value};
 }
@@ -220,7 +222,8 @@ Options parseCommandLine(int argc, const char* const* argv) {
     } else if (option == "--param") {
       options.parameters.push_back(parameterFrom(takeValue()));
     } else if (option == "--var") {
-      options.variables.push_back(nameAndValue("--var", takeValue()));
+      options.variables.push_back(
+          nameAndValue("--var", takeValue(), "Name=Value"));
     } else if (option == "--runs") {
       once();
       options.runs = numberFrom(option, takeValue(), kMostRuns);
