@@ -67,6 +67,11 @@ std::string firstUnrepresentable(const std::wstring& wide) {
 
 }  // namespace
 
+bool startsAsUtf16(const std::string& bytes) {
+  return bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0 ||
+         (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0'));
+}
+
 AnsiConversion ansiFromUtf16(const std::wstring& utf16) {
   if (ansiIsUtf8()) return {multiByteFrom(CP_ACP, utf16, nullptr), ""};
   BOOL replaced = FALSE;

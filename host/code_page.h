@@ -22,6 +22,11 @@ AnsiConversion ansiFromUtf16(const std::wstring& utf16);
 
 std::string utf8FromAnsi(const std::string& ansi);
 
+// Whether a file's first bytes are UTF-16, as Notepad's "Unicode" and
+// regedit write it: a byte-order mark in either byte order, or none, every
+// ASCII character then having a NUL beside it.
+bool startsAsUtf16(const std::string& bytes);
+
 // Writes text, in the ANSI code page, to stream in the output encoding.
 void writeText(std::FILE* stream, const std::string& ansi);
 

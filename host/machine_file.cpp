@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "host/code_page.h"
+
 namespace pxhost {
 namespace {
 
@@ -132,6 +134,14 @@ class MachineFileReader {
                 reinterpret_cast<char*>(text.data()));
       split(text);
       return lines;
+    }
+    // UTF-16 in the other byte order or without regedit's mark, which read
+    // as UTF-8 would be called no export at all.
+    if (startsAsUtf16(bytes)) {
+      lineNumber_ = 1;
+      throw fault(
+          "UTF-16 without regedit's byte-order mark or in big-endian order "
+          "(save it as regedit does, UTF-16LE with the mark, or as UTF-8)");
     }
     const bool bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
     const std::string text = bom ? bytes.substr(3) : bytes;

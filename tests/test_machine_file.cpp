@@ -165,6 +165,10 @@ TEST(MachineFile, AMalformedLineIsNamedByFileAndLine) {
       {std::string(kHeader) + "\"Name\"=\"\"\r\n",
        "bad.reg:3: a value before any [KEY] line"},
       {std::string(kHeader) + "; caf\xE9\r\n", "bad.reg:3: not UTF-8"},
+      {utf16(L"Windows Registry Editor Version 5.00\r\n"),
+       "bad.reg:1: UTF-16 without regedit's byte-order mark"},
+      {"\xFE\xFF" + utf16(L"Windows Registry Editor Version 5.00\r\n"),
+       "bad.reg:1: UTF-16 without regedit's byte-order mark or in big-endian"},
   };
   for (const auto& f : files) {
     RegistryMachine machine;

@@ -40,13 +40,6 @@ std::optional<std::string> unquoted(const std::string& value) {
   return value;
 }
 
-// Notepad's "Unicode", with its byte-order mark in either byte order, or
-// without one: every ASCII character then has a NUL beside it.
-bool startsAsUtf16(const std::string& line) {
-  return line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0 ||
-         (line.size() >= 2 && (line[0] == '\0' || line[1] == '\0'));
-}
-
 std::vector<Parameter> parametersIn(const std::string& path,
                                     const std::string& windowsPath) {
   std::ifstream file(windowsPath, std::ios::binary);
