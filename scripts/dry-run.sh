@@ -2,9 +2,10 @@
 # Set-up, build, then one dry run: pxhost runs the shipped DLL in the build
 # tree's throwaway Wine prefix on a sample machine (PXHOST_SAMPLE, by
 # default one with Photoshop and Paint Shop Pro installed), replayed from
-# its registry file with --machine, so no registry is written. Extra arguments go to pxhost (for example --trace); with a
-# --config of your own, the sample configuration and its variables are left
-# out, so give your --var lines too.
+# its registry file with --machine, so no registry is written. Extra
+# arguments go to pxhost (for example --trace); with a --config of your
+# own, the sample configuration and its variables are left out, so give
+# your --var lines too.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sample="${PXHOST_SAMPLE:-photoshop-and-psp}"
