@@ -439,29 +439,46 @@ std::string versus(std::uint64_t actual, std::uint64_t minimum) {
   return std::to_string(actual) + "/" + std::to_string(minimum);
 }
 
+// What a search for today's editors is asked for.
+enum class Asked {
+  kToday,              // the three families of the first extension
+  kEveryItem,          // every item of Editors
+  kEveryItemAndLists,  // every item, and both list variables
+};
+
+const char* const kAskedTitles[] = {
+    "Today's editors (Editors: all three families)",
+    "Every editor (Editors: every item)",
+    "Every editor and both lists (Editors: every item, PathListVariable and "
+    "NameListVariable)"};
+const char* const kAskedLabels[] = {"today's editors", "every editor",
+                                    "every editor and both lists"};
+
 struct TodaysRow {
   int n;
   bool x64;
   double ratio;
-  bool everyItem;
+  Asked asked;
 };
 
-// Editors naming every item, with both list variables: the host reads each
-// of the seven parameters (a size query and a fill, then the same for its
-// expansion) and takes three writes.
-constexpr std::size_t kEveryItemHostCalls = 7 * 4 + 3;
+// The host reads each given parameter in two size-query-and-fill pairs (the
+// value, then its expansion), takes one size query for each absent one and
+// one write for InstallPath and each list.
+std::size_t hostCallsFor(Asked asked) {
+  const std::size_t lists = asked == Asked::kEveryItemAndLists ? 2 : 0;
+  const std::size_t given = 5 + lists;
+  return given * 4 + (7 - given) + 1 + lists;
+}
 
 // The search for today's editors, for each architecture, against its own
 // floor; its registry calls against those the floor makes. Clears
 // allMinimal when they differ or the outcome is wrong.
 std::vector<TodaysRow> measureTodaysSearch(const Options& options,
-                                           bool& allMinimal, bool everyItem) {
+                                           bool& allMinimal, Asked asked) {
+  const bool everyItem = asked != Asked::kToday;
   std::printf(
-      everyItem
-          ? "\nEvery editor (Editors: every item, both list variables), N "
-            "Photoshop versions in each view, N/10 of each other layout\n"
-          : "\nToday's editors (Editors: all three families), N Photoshop "
-            "versions in each view, N/10 of each other layout\n");
+      "\n%s, N Photoshop versions in each view, N/10 of each other layout\n",
+      kAskedTitles[static_cast<int>(asked)]);
   std::printf("%7s %5s %10s %10s %9s %9s %9s %8s\n", "N", "arch", "run ms",
               "floor ms", "run/flr", "calls", "floor", "allocs");
   std::vector<TodaysRow> todaysRows;
@@ -480,7 +497,7 @@ std::vector<TodaysRow> measureTodaysSearch(const Options& options,
                     : "Photoshop, Photoshop Elements, Paint Shop Pro");
       session.host.setParameter("Config", "PluginArchitecture",
                                 x64 ? "x64" : "x86");
-      if (everyItem) {
+      if (asked == Asked::kEveryItemAndLists) {
         session.host.setParameter("Config", "PathListVariable", "Paths");
         session.host.setParameter("Config", "NameListVariable", "Names");
       }
@@ -521,10 +538,10 @@ std::vector<TodaysRow> measureTodaysSearch(const Options& options,
       const bool expected =
           session.plugin.boxes().empty() &&
           session.installPath() == "C:\\Program Files\\Earlier" &&
-          (!everyItem || session.host.calls().size() == kEveryItemHostCalls);
+          session.host.calls().size() == hostCallsFor(asked);
       allMinimal = allMinimal && sameCalls && expected;
       session.plugin.end();
-      todaysRows.push_back({n, x64, timing.ratio, everyItem});
+      todaysRows.push_back({n, x64, timing.ratio, asked});
       std::printf("%7d %5s %10.3f %10.3f %9.3f %9llu %9llu %8llu%s\n", n,
                   x64 ? "x64" : "x86", timing.run * 1e3, timing.floor * 1e3,
                   timing.ratio, static_cast<unsigned long long>(runCalls),
@@ -752,10 +769,13 @@ int main(int argc, char** argv) {
       "query and a fill), 4 optional ones absent (a size query each) and one "
       "write; candidates: N + PSP + Default + PreviousInstall\n");
 
-  std::vector<TodaysRow> todaysRows =
-      measureTodaysSearch(options, allMinimal, false);
-  for (const TodaysRow& row : measureTodaysSearch(options, allMinimal, true)) {
-    todaysRows.push_back(row);
+  std::vector<TodaysRow> todaysRows;
+  for (const Asked asked :
+       {Asked::kToday, Asked::kEveryItem, Asked::kEveryItemAndLists}) {
+    for (const TodaysRow& row :
+         measureTodaysSearch(options, allMinimal, asked)) {
+      todaysRows.push_back(row);
+    }
   }
   const std::vector<ReplayRow> replayRows = measureReplay(options, allMinimal);
 
@@ -788,7 +808,7 @@ int main(int argc, char** argv) {
   for (const TodaysRow& row : todaysRows) {
     if (row.n != 1000 && row.n != 10000) continue;
     std::printf("  %s, %s, run/floor at N=%d: %.3f (goal <= 1.10) %s\n",
-                row.everyItem ? "every editor" : "today's editors",
+                kAskedLabels[static_cast<int>(row.asked)],
                 row.x64 ? "x64" : "x86", row.n, row.ratio,
                 row.ratio <= 1.10 ? "met" : "MISSED");
   }
