@@ -55,14 +55,14 @@ std::string displayNameOf(const EditorNames& names, std::string_view versionKey,
   return name;
 }
 
-std::string lineNameOf(const PSPlugDir& candidate) {
-  std::string name = candidate.getDisplayName();
+std::string_view lineNameOf(const PSPlugDir& candidate) {
+  const std::string& name = candidate.displayNameInPlace();
   if (!name.empty()) return name;
   // Only the two candidates the run makes itself are left unnamed.
   const std::string kind = candidate.getName();
   if (kind == kDefaultName) return kDefaultFolderDisplayName;
   if (kind == kPreviousInstallName) return kEarlierInstallationDisplayName;
-  return name;
+  return {};
 }
 
 }  // namespace pxps

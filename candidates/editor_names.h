@@ -99,6 +99,7 @@ std::string displayNameOf(const EditorNames& names, std::string_view versionKey,
 
 // The name of a line of the list: the fixed texts for the default and an
 // earlier installation, the name the search gave every other candidate.
-std::string lineNameOf(const PSPlugDir& candidate);
+// Valid as long as the candidate.
+std::string_view lineNameOf(const PSPlugDir& candidate);
 
 }  // namespace pxps

@@ -43,6 +43,13 @@ class PSPlugDir {
   virtual void setDisplayName(std::string displayName);
   virtual std::string getDisplayName() const;
 
+  // Read in place, without the getters' copies: the lists read every
+  // candidate of a search of thousands once more.
+  const std::string& pathInPlace() const noexcept { return path_; }
+  const std::string& displayNameInPlace() const noexcept {
+    return displayName_;
+  }
+
  private:
   std::string name_;
   float version_ = 0.0f;

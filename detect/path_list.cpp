@@ -41,7 +41,7 @@ std::string preferenceList(const CandidateList& ordered, std::string* names) {
   std::string list;
   for (auto candidate = ordered.rbegin(); candidate != ordered.rend();
        ++candidate) {
-    const std::string path = candidate->getPath();
+    const std::string& path = candidate->pathInPlace();
     const std::uint32_t hash = caseFreeHash(path);
     std::size_t slot = hash & mask;
     bool seen = false;

@@ -480,7 +480,7 @@ Decision decide(ReferenceHost& host) {
     // The name its line of the name list takes; a path a better candidate
     // has is no line of its own.
     if (named) {
-      text += ", named " + quoted(pxps::lineNameOf(candidate));
+      text += ", named " + quoted(std::string(pxps::lineNameOf(candidate)));
       const auto listed = std::find_if(
           listedPaths.begin(), listedPaths.end(), [&](const std::string& p) {
             return pxps::equalIgnoringAsciiCase(p, candidate.getPath());
