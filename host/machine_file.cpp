@@ -496,6 +496,12 @@ void readMachineText(const std::string& bytes, const std::string& fileName,
 }
 
 void readMachineFile(const std::string& path, RegistryMachine& machine) {
+  // The runtime would say only "Permission denied".
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw MachineFileError(path + ": is a directory, not a machine file");
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     throw MachineFileError(path + ": machine file cannot be read (" +

@@ -189,6 +189,9 @@ TEST(PxhostMachineFiles, AMalformedFileOrAMisusedOptionIsExitStatusTwo) {
            ":4: dword: takes hexadecimal digits, found '12g4'\n"},
       {{"--machine", good, "--windows", "16"},
        "pxhost: error: --windows '16': expected 32 or 64\n"},
+      {{"--machine", pxtest::ansiWindowsPath(pxtest::kSamples)},
+       "pxhost: error: " + pxtest::ansiWindowsPath(pxtest::kSamples) +
+           ": is a directory, not a machine file\n"},
       {{"--windows", "32"},
        "pxhost: error: option --windows needs --machine: without one, the "
        "Windows is the one pxhost runs on\n"},
