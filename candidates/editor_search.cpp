@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/ascii_text.h"
 #include "base/decimal_text.h"
@@ -303,11 +304,20 @@ class RegistrationWalk {
   const std::string noName_;   // of a registration without version keys
 };
 
-void appendAll(const CandidateList& found, CandidateList& candidates) {
+// The first release's searches hand their lists over as copies; the
+// search for today's editors, which may find thousands, moves them.
+void appendAll(CandidateList& found, const EditorSearch& search,
+               CandidateList& candidates) {
   const std::size_t count = found.size();
-  // Grown once for the lot, not step by step as each copy arrives.
+  // Grown once for the lot, not step by step as each one arrives.
   candidates.reserve(candidates.size() + count);
-  for (std::size_t i = 0; i < count; ++i) candidates.push_back(found.at(i));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (search.classic()) {
+      candidates.push_back(found.at(i));
+    } else {
+      candidates.push_back(std::move(found.at(i)));
+    }
+  }
 }
 
 }  // namespace
@@ -453,14 +463,13 @@ void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
       tell(observer, look);
       continue;
     }
-    const CandidateList found =
-        searchRegistration(registration, search, observer);
+    CandidateList found = searchRegistration(registration, search, observer);
     if (registration.family == EditorFamily::kPhotoshop &&
         search.asksFor(EditorFamily::kPhotoshopSharedFolder)) {
       appendSharedFolder(found, search, candidates, observer);
     }
     if (search.classic() || search.asksFor(registration.family)) {
-      appendAll(found, candidates);
+      appendAll(found, search, candidates);
     }
   }
 }
