@@ -10,7 +10,8 @@
 // which returns normally.
 //
 // The module keeps only which connection is current, as a number that the
-// start and end events change; work sees that it was called off by
+// start and end events change (the events handler's, in plugin/, which
+// owns the connection); work sees that it was called off by
 // comparing that number before and after each box and host call. Nothing of
 // a call is kept outside its own frame, so a host that leaves the module's
 // frames without unwinding them (a structured exception, longjmp) leaves
@@ -25,9 +26,9 @@ namespace pxps {
 // entry routine that began the work stops it.
 struct WorkCalledOff {};
 
-// Makes another connection current: the start event's, once its proxy is
-// made, and the end event's (none).
-void changeCurrentConnection() noexcept;
+// The number of the connection current now; it changes whenever another
+// connection (or none) becomes current. Defined by the events handler.
+std::uint32_t currentConnectionNumber() noexcept;
 
 // Taken just before a box or host call, asked right after it.
 class CallOffWatch {

@@ -6,14 +6,9 @@
 # plugin/, what a routine works on is handed to it. A few lines of grep, not
 # a parser: code at namespace scope starts in the first column, as
 # clang-format leaves it.
-#
-# One exception, by design: base/call_off.cpp keeps which host connection is
-# current, a number that plugin/'s events change and that every box and host
-# call compares (base/call_off.h); it holds nothing of any layer.
 set -eu
 cd "$(dirname "$0")/.."
 set -- base engine candidates detect
-allowed='^base/call_off\.cpp:[0-9]+:std::atomic<std::uint32_t> currentConnection\{0\};$'
 
 upward=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](plugin|host)/' \
   "$@" || true)
@@ -25,7 +20,7 @@ mutable=$({
     grep -vE '^[^:]*:[0-9]+:[[:space:]]*static[^=]*\(' || true
   grep -rnE '^[A-Za-z_][^(]*(;|=|\{)$' --include='*.cpp' --include='*.h' "$@" |
     grep -vE '^[^:]*:[0-9]+:(const|constexpr|inline|using|typedef|namespace|struct|class|enum|union|template|extern|friend)\b' || true
-} | grep -vE "$allowed" || true)
+})
 
 report() {
   [ -z "$2" ] && return
