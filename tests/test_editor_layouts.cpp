@@ -9,6 +9,7 @@
 
 #include "candidates/editor_search.h"
 #include "host/registry_view.h"
+#include "tests/fixtures/fixture_constants.h"
 #include "tests/fixtures/registry_tree.h"
 #include "tests/support/expect_box.h"
 #include "tests/support/expect_discovery.h"
@@ -17,15 +18,14 @@ namespace {
 
 using pxps::EditorFamily;
 using pxps::PluginArchitecture;
+using pxtest::kCorel;
+using pxtest::kCorelX;
+using pxtest::kElements;
+using pxtest::kJasc;
+using pxtest::kPhotoshop;
 using pxtest::kProductSuffix;
 using pxtest::RegistryTree;
 using pxtest::RegistryView;
-
-const std::string kPhotoshop = "Software\\Adobe\\Photoshop\\";
-const std::string kElements = "Software\\Adobe\\Photoshop Elements\\";
-const std::string kJasc = "Software\\JASC\\";
-const std::string kCorel = "Software\\Corel\\Paint Shop Pro\\";
-const std::string kCorelX = "Software\\Corel\\PaintShop Pro\\";
 
 // The one family an editor list names, searched for a plug-in of one
 // architecture.

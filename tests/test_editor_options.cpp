@@ -16,14 +16,14 @@
 
 namespace {
 
+using pxtest::kElements;
+using pxtest::kPhotoshop;
 using pxtest::kProductSuffix;
 using pxtest::ObservedSession;
 using pxtest::RegistryTree;
 using pxtest::RegistryView;
 
 const std::string kDefaultPath = "C:\\Default";
-const std::string kPhotoshop = "Software\\Adobe\\Photoshop\\";
-const std::string kElements = "Software\\Adobe\\Photoshop Elements\\";
 
 struct Options {
   std::optional<std::string> editors;

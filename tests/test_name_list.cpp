@@ -15,18 +15,18 @@
 
 namespace {
 
+using pxtest::kCorel;
+using pxtest::kCorelX;
+using pxtest::kElements;
+using pxtest::kJasc;
+using pxtest::kPhotoPlus;
+using pxtest::kPhotoshop;
 using pxtest::kProductSuffix;
+using pxtest::kWindowsKey;
 using pxtest::ObservedSession;
 using pxtest::RegistryTree;
 using pxtest::RegistryView;
 
-const std::string kPhotoshop = "Software\\Adobe\\Photoshop\\";
-const std::string kElements = "Software\\Adobe\\Photoshop Elements\\";
-const std::string kJasc = "Software\\JASC\\";
-const std::string kCorel = "Software\\Corel\\Paint Shop Pro\\";
-const std::string kCorelX = "Software\\Corel\\PaintShop Pro\\";
-const std::string kPhotoPlus = "Software\\Serif\\PhotoPlus\\";
-const char kWindowsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const char kEveryEditor[] =
     "Photoshop, Photoshop shared folder, Photoshop Elements, Paint Shop Pro, "
     "PhotoLine, PhotoPlus";

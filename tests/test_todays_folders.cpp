@@ -17,16 +17,16 @@
 
 namespace {
 
+using pxtest::kElements;
+using pxtest::kPhotoLine;
+using pxtest::kPhotoPlus;
+using pxtest::kPhotoshop;
 using pxtest::kProductSuffix;
+using pxtest::kWindowsKey;
 using pxtest::ObservedSession;
 using pxtest::RegistryTree;
 using pxtest::RegistryView;
 
-const std::string kPhotoshop = "Software\\Adobe\\Photoshop\\";
-const std::string kElements = "Software\\Adobe\\Photoshop Elements\\";
-const std::string kPhotoPlus = "Software\\Serif\\PhotoPlus\\";
-const char kPhotoLine[] = "Software\\Computerinsel\\PhotoLine\\Settings";
-const char kWindowsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 const std::string kDefault = "C:\\Default";
 const std::string kShared = "C:\\Common\\Adobe\\Plug-Ins\\CC" + kProductSuffix;
 
