@@ -19,6 +19,7 @@ using pxtest::kCorel;
 using pxtest::kCorelX;
 using pxtest::kElements;
 using pxtest::kJasc;
+using pxtest::kPhotoLine;
 using pxtest::kPhotoPlus;
 using pxtest::kPhotoshop;
 using pxtest::kProductSuffix;
@@ -50,9 +51,8 @@ TEST(NameList, NamesEveryLineOfThePathList) {
   registry.addNumberedFolder(kCorelX + "x7", 0, "C:\\PSP X7");
   registry.addNumberedFolder(kCorelX + "X9", 0, "C:\\PSP X9\\A");
   registry.addNumberedFolder(kCorelX + "X9", 1, "C:\\PSP X9\\B");
-  registry.setString(HKEY_CURRENT_USER,
-                     "Software\\Computerinsel\\PhotoLine\\Settings",
-                     "PlugInPath", "C:\\PhotoLine");
+  registry.setString(HKEY_CURRENT_USER, kPhotoLine, "PlugInPath",
+                     "C:\\PhotoLine");
   registry.setString(HKEY_LOCAL_MACHINE, kPhotoPlus + "11.0\\Directories",
                      "PluginRootDir", "c:\\same\\");
   registry.setString(HKEY_CURRENT_USER, kPhotoPlus + "19.0\\Directories",
