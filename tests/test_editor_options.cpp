@@ -25,11 +25,12 @@ using pxtest::RegistryView;
 
 const std::string kDefaultPath = "C:\\Default";
 
+// A case names the parameters it sets, in this order; the rest are absent.
 struct Options {
-  std::optional<std::string> editors;
-  std::optional<std::string> architecture;
-  std::optional<std::string> pathList;
-  std::optional<std::string> nameList;
+  std::optional<std::string> editors{};
+  std::optional<std::string> architecture{};
+  std::optional<std::string> pathList{};
+  std::optional<std::string> nameList{};
 };
 
 // A machine with one editor of each family, in the 32-bit view, and their
