@@ -10,9 +10,10 @@
 // which returns normally.
 //
 // The module keeps only which connection is current, as a number that the
-// start and end events change (the events handler's, in plugin/, which
-// owns the connection); work sees that it was called off by
-// comparing that number before and after each box and host call. Nothing of
+// start and end events change (the events handler, in plugin/, owns the
+// connection itself); work sees that it was called off by comparing that
+// number before and after each box and host call. The number is the one
+// piece of process-wide state below plugin/. Nothing of
 // a call is kept outside its own frame, so a host that leaves the module's
 // frames without unwinding them (a structured exception, longjmp) leaves
 // nothing behind to go stale, and calls on other threads share nothing
@@ -27,8 +28,13 @@ namespace pxps {
 struct WorkCalledOff {};
 
 // The number of the connection current now; it changes whenever another
-// connection (or none) becomes current. Defined by the events handler.
+// connection (or none) becomes current. Events come one at a time, but
+// GetPluginInfo's guard may read it on any thread meanwhile.
 std::uint32_t currentConnectionNumber() noexcept;
+
+// Makes another connection (or none) current: for the start and end events
+// only.
+void changeCurrentConnection() noexcept;
 
 // Taken just before a box or host call, asked right after it.
 class CallOffWatch {

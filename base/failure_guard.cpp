@@ -5,7 +5,7 @@
 #include <exception>
 #include <new>
 
-#include "base/thread_locals.h"
+#include "runtime/thread_locals.h"
 
 namespace pxps {
 

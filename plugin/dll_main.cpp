@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "base/thread_locals.h"
 #include "plugin/events_handler.h"
+#include "runtime/thread_locals.h"
 
 namespace __gnu_cxx {
 // Frees the C++ runtime's emergency exception pool, which it allocates as

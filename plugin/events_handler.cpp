@@ -1,8 +1,8 @@
 #include "plugin/events_handler.h"
 
-#include <atomic>
 #include <memory>
 
+#include "base/call_off.h"
 #include "base/failure_guard.h"
 #include "detect/detect_install_dir.h"
 #include "plugin/exports.h"
@@ -13,17 +13,6 @@ namespace {
 // The current host proxy: set by the start event, cleared by the end event.
 // Null when no start event is in force. Only the events here read it.
 PelorinEngine* engineProxy = nullptr;
-
-// Which connection is current, for the work in progress to compare
-// (base/call_off.h). Events come one at a time, but GetPluginInfo's guard
-// may read it on any thread meanwhile.
-std::atomic<std::uint32_t> currentConnection{0};
-
-// Makes another connection current: the start event's, once its proxy is
-// made, and the end event's (none).
-void changeCurrentConnection() noexcept {
-  currentConnection.fetch_add(1, std::memory_order_relaxed);
-}
 
 // A record without a message function makes no proxy, as a missing record
 // does: the proxy could only call address 0. The new proxy is made before
@@ -47,10 +36,6 @@ void runDetection() {
 }
 
 }  // namespace
-
-std::uint32_t currentConnectionNumber() noexcept {
-  return currentConnection.load(std::memory_order_relaxed);
-}
 
 void releaseCurrentProxy() noexcept {
   delete engineProxy;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/library_error.h"
+#include "runtime/library_error.h"
 
 namespace {
 

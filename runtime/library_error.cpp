@@ -1,4 +1,4 @@
-#include "plugin/library_error.h"
+#include "runtime/library_error.h"
 
 #include <cstring>
 

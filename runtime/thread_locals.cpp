@@ -1,4 +1,4 @@
-#include "base/thread_locals.h"
+#include "runtime/thread_locals.h"
 
 #include <windows.h>
 

@@ -11,9 +11,10 @@
 // module, and gives it back when the thread ends, and every block and the
 // slot when the module is unloaded.
 //
-// Declared here, beside the failure guard that makes the block; defined in
-// plugin/: thread_locals.cpp in the DLL, runtime_thread_locals.cpp in the
-// library the hosts link, which keep the runtime's.
+// The failure guard (base/) makes the block and the load entry point
+// (plugin/) gives the blocks back; defined by thread_locals.cpp in the DLL
+// and by runtime_thread_locals.cpp in the library the hosts link, which
+// keep the runtime's.
 
 namespace pxps {
 

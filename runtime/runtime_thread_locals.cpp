@@ -2,7 +2,7 @@
 // storage, which makes each object on its first use and ends the process
 // when it cannot: there is no block to make beforehand.
 
-#include "base/thread_locals.h"
+#include "runtime/thread_locals.h"
 
 namespace pxps {
 

@@ -11,7 +11,7 @@
 
 #include <new>
 
-#include "plugin/library_error.h"
+#include "runtime/library_error.h"
 
 namespace std {
 
