@@ -2,8 +2,7 @@
 # Packs the release archive from a build's binaries and the source tree,
 # and writes its SHA-256 line, the one to publish, beside it as
 # ARCHIVE.zip.sha256:
-# the DLL, pxhost, the guide for installer authors (made from README's
-# sections for them, so that it has no second copy to keep up), the samples,
+# the DLL, pxhost, the guide for installer authors (GUIDE.md), the samples,
 # the license and the checksums of all of them. The same inputs give the
 # same bytes: fixed file times, modes and order, and no owner or extended
 # time fields in the zip.
@@ -25,23 +24,8 @@ cp "$root/LICENSE" "$stage/LICENSE"
 cp -R "$root/samples" "$stage/samples"
 find "$stage/samples" -name ".*" -exec rm -f {} +
 
-# The guide: README's opening, then its section for installer authors with
-# every heading one level up. Fenced code is copied as it stands.
-awk -v title="# pxPSPlugin $version for installer authors" '
-  /^```/ { fenced = !fenced }
-  !fenced && /^# / { print title; part = "intro"; next }
-  !fenced && /^## / {
-    part = ($0 == "## For installer authors") ? "guide" : ""
-    if (part) found = 1
-    next
-  }
-  part == "intro" { print }
-  part == "guide" { if (!fenced && /^###/) sub(/^#/, ""); print }
-  END { if (!found) exit 1 }
-' "$root/README.md" >"$stage/GUIDE.md" || {
-  echo "make-release-archive: README.md has no \"## For installer authors\"" >&2
-  exit 1
-}
+# The guide names the release it came with in its title.
+sed '1s/^# pxPSPlugin /# pxPSPlugin '"$version"' /' "$root/GUIDE.md" >"$stage/GUIDE.md"
 
 (cd "$stage" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' |
   LC_ALL=C sort | xargs -d "\n" sha256sum >SHA256SUMS)

@@ -374,7 +374,7 @@ TEST_F(PxhostOnSamples, HintsNameWhatTheSearchCannotRead) {
       "  hint: HKCU\\Software\\Corel\\PaintShop Pro\\2023 is a PaintShop Pro "
       "named by its year, which records its folders where no public source "
       "confirms: the plug-in does not guess (see \"What stays unfound\" in "
-      "README.md or GUIDE.md)"))
+      "GUIDE.md)"))
       << run.out;
   if (!pxhost::runsOn64BitWindows()) return;
   EXPECT_TRUE(hasLine(

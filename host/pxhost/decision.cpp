@@ -352,7 +352,7 @@ class DecisionObserver : public pxps::SearchObserver {
           "HKCU\\" + std::string(look.registration->key) + "\\" + key +
           " is a PaintShop Pro named by its year, which records its folders "
           "where no public source confirms: the plug-in does not guess (see "
-          "\"What stays unfound\" in README.md or GUIDE.md)");
+          "\"What stays unfound\" in GUIDE.md)");
       return;
     }
     if (look.registration->naming != pxps::VersionNaming::kJascProduct) return;
