@@ -38,31 +38,47 @@ std::string multiByteFrom(UINT codePage, const std::wstring& wide,
 
 bool ansiIsUtf8() { return GetACP() == CP_UTF8; }
 
-// The first character of wide that the ANSI code page has no place for, as
-// U+XXXX, with its position among the characters.
-std::string firstUnrepresentable(const std::wstring& wide) {
-  std::size_t position = 1;
-  for (std::size_t i = 0; i < wide.size(); ++position) {
+// Calls take(character, codePoint, representable) for each character of
+// wide, a surrogate pair being one, until it returns false.
+template <class Take>
+void eachCharacter(const std::wstring& wide, Take take) {
+  for (std::size_t i = 0; i < wide.size();) {
     const bool pair = IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() &&
                       IS_LOW_SURROGATE(wide[i + 1]);
     const std::wstring character = wide.substr(i, pair ? 2 : 1);
     BOOL replaced = FALSE;
     multiByteFrom(CP_ACP, character, &replaced);
-    if (replaced) {
-      const unsigned long codePoint =
-          pair ? 0x10000ul + ((wide[i] - 0xD800ul) << 10) +
-                     (wide[i + 1] - 0xDC00ul)
-               : static_cast<unsigned long>(wide[i]);
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "character %lu, U+%04lX, has no place in the ANSI code "
-                    "page (%u), in which the plug-in gets every text",
-                    static_cast<unsigned long>(position), codePoint, GetACP());
-      return text;
-    }
+    const unsigned long codePoint = pair ? 0x10000ul +
+                                               ((wide[i] - 0xD800ul) << 10) +
+                                               (wide[i + 1] - 0xDC00ul)
+                                         : static_cast<unsigned long>(wide[i]);
+    if (!take(character, codePoint, !replaced)) return;
     i += character.size();
   }
-  return "a character has no place in the ANSI code page";
+}
+
+std::string codePointText(unsigned long codePoint) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04lX", codePoint);
+  return text;
+}
+
+// The first character of wide that the ANSI code page has no place for, as
+// U+XXXX, with its position among the characters.
+std::string firstUnrepresentable(const std::wstring& wide) {
+  std::string fault = "a character has no place in the ANSI code page";
+  std::size_t position = 0;
+  eachCharacter(wide, [&](const std::wstring&, unsigned long codePoint,
+                          bool representable) {
+    ++position;
+    if (representable) return true;
+    fault =
+        "character " + std::to_string(position) + ", " +
+        codePointText(codePoint) + ", has no place in the ANSI code page (" +
+        std::to_string(GetACP()) + "), in which the plug-in gets every text";
+    return false;
+  });
+  return fault;
 }
 
 }  // namespace
@@ -78,6 +94,17 @@ AnsiConversion ansiFromUtf16(const std::wstring& utf16) {
   std::string text = multiByteFrom(CP_ACP, utf16, &replaced);
   if (replaced) return {"", firstUnrepresentable(utf16)};
   return {std::move(text), ""};
+}
+
+std::string ansiShowingEveryCharacter(const std::wstring& utf16) {
+  std::string text;
+  eachCharacter(utf16, [&](const std::wstring& character,
+                           unsigned long codePoint, bool representable) {
+    text += representable ? multiByteFrom(CP_ACP, character, nullptr)
+                          : "<" + codePointText(codePoint) + ">";
+    return true;
+  });
+  return text;
 }
 
 AnsiConversion ansiFromUtf8(const std::string& utf8) {

@@ -19,6 +19,9 @@ struct AnsiConversion {
 
 AnsiConversion ansiFromUtf8(const std::string& utf8);
 AnsiConversion ansiFromUtf16(const std::wstring& utf16);
+// The text in the ANSI code page with each character it has no place for
+// written as <U+XXXX>: for naming a text that cannot be taken.
+std::string ansiShowingEveryCharacter(const std::wstring& utf16);
 
 std::string utf8FromAnsi(const std::string& ansi);
 

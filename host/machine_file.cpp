@@ -91,7 +91,11 @@ class MachineFileReader {
     for (std::size_t i = 1; i < lines.size(); ++i) {
       lineNumber_ = i + 1;
       std::wstring line = trimmed(lines[i]);
-      if (line.empty() || line[0] == L';') continue;
+      if (!line.empty() && line[0] == L';') {
+        recordedFact(trimmed(line.substr(1)));
+        continue;
+      }
+      if (line.empty()) continue;
       if (line[0] == L'[') {
         keyLine(line);
         continue;
@@ -109,6 +113,15 @@ class MachineFileReader {
   }
 
  private:
+  void recordedFact(const std::wstring& comment) {
+    try {
+      readRecordedLine(comment, machine_.facts());
+    } catch (const std::invalid_argument& error) {
+      throw fault(std::string(error.what()) + ", found " +
+                  shown(comment.substr(comment.rfind(L' ') + 1)));
+    }
+  }
+
   MachineFileError fault(const std::string& what) const {
     return MachineFileError(fileName_ + ":" + std::to_string(lineNumber_) +
                             ": " + what);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "host/machine_facts.h"
+
 namespace pxhost {
 
 // A name as the registry compares it: its letter case ignored, in the
@@ -74,8 +76,14 @@ class RegistryMachine {
 
   const std::map<HKEY, MachineKey>& roots() const { return roots_; }
 
+  // What the files recorded about the machine, the later files' facts
+  // over the earlier ones'.
+  MachineFacts& facts() { return facts_; }
+  const MachineFacts& facts() const { return facts_; }
+
  private:
   std::map<HKEY, MachineKey> roots_;
+  MachineFacts facts_;
 };
 
 }  // namespace pxhost

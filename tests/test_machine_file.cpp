@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "host/machine_facts.h"
 #include "host/machine_file.h"
 #include "host/registry_machine.h"
 #include "tests/fixtures/regedit_import.h"
@@ -117,6 +118,35 @@ TEST(MachineFile, LaterLinesAndFilesOverrideAndDeletionsRemove) {
             nullptr);
 }
 
+// What a capture records of its machine rides on comment lines, which a
+// later file overrides fact by fact and which regedit passes over.
+TEST(MachineFile, RecordedFactsAreReadFromCommentLines) {
+  RegistryMachine machine;
+  pxhost::readMachineText(std::string(kHeader) +
+                              "; recorded: windows 32\r\n"
+                              ";recorded: ansi-code-page 1251\r\n"
+                              "; recorded: a-fact-of-a-newer-pxhost 7\r\n"
+                              "; a comment that records nothing\r\n",
+                          "first.reg", machine);
+  EXPECT_EQ(machine.facts().windowsBits, 32u);
+  EXPECT_EQ(machine.facts().ansiCodePage, 1251u);
+  pxhost::readMachineText(std::string(kHeader) + "; recorded: windows 64\r\n",
+                          "second.reg", machine);
+  EXPECT_EQ(machine.facts().windowsBits, 64u);
+  EXPECT_EQ(machine.facts().ansiCodePage, 1251u);
+
+  // Written back as comment lines after the header, which regedit takes.
+  const std::string written =
+      pxhost::machineFileBytes(machine, pxhost::recordedLines(machine.facts()));
+  RegistryMachine again;
+  pxhost::readMachineText(written, "written.reg", again);
+  EXPECT_EQ(again.facts().windowsBits, 64u);
+  EXPECT_EQ(again.facts().ansiCodePage, 1251u);
+  EXPECT_EQ(pxtest::importRegFile(
+                pxtest::temporaryFile("recorded-facts.reg", written)),
+            0u);
+}
+
 TEST(MachineFile, AMalformedLineIsNamedByFileAndLine) {
   const struct {
     const char* line;
@@ -140,6 +170,9 @@ TEST(MachineFile, AMalformedLineIsNamedByFileAndLine) {
       {"\"Name\"=hex[2]:00", "expected hex: or hex(N):"},
       {"\"Name\"=str:\"x\"", "unknown value form"},
       {"\"Name\"=hex:01,\\", "the last line ends in '\\'"},
+      {"; recorded: windows 16", "recorded windows takes 32 or 64, found '16'"},
+      {"; recorded: ansi-code-page 1252x",
+       "recorded ansi-code-page takes a code page number, found '1252x'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

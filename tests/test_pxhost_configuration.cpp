@@ -429,8 +429,9 @@ TEST(PxhostUsage, HelpListsTheOptionsAndExitStatuses) {
   for (const char* status : {"Exit status: 0", "; 1 ", "; 2 ", "; 3 "}) {
     EXPECT_NE(run.out.find(status), std::string::npos) << status;
   }
-  // The spellings of other tools give the same text.
-  for (const char* alias : {"-h", "/?"}) {
+  // The spellings of other tools give the same text, in any letter case.
+  for (const char* alias :
+       {"-h", "/?", "-?", "/h", "/help", "-help", "--HELP", "/Help", "-H"}) {
     const ProcessResult other = runPxhost({alias});
     EXPECT_EQ(other.exitCode, 0u) << alias;
     EXPECT_EQ(other.out, run.out) << alias;

@@ -315,8 +315,29 @@ TEST(PxhostBadInput, OneLineSaysWhatIsWrongAndWhereAndNothingRuns) {
        emoji + ":2: character 16, U+1F600, has no place in the ANSI code page "
                "(1252), in which the plug-in gets every text"},
       {{"--param", "Config.DefaultPath=C:\\\U0001F600"},
-       "argument 2: character 23, U+1F600, has no place in the ANSI code page "
-       "(1252), in which the plug-in gets every text"},
+       "--param 'Config.DefaultPath=C:\\<U+1F600>': character 23, U+1F600, "
+       "has no place in the ANSI code page (1252), in which the plug-in gets "
+       "every text"},
+      {{"--config", kConfig, "--var=ProductName=\u2603"},
+       "--var 'ProductName=<U+2603>': character 13, U+2603, has no place in "
+       "the ANSI code page (1252), in which the plug-in gets every text"},
+      {{"stray\u2603"},
+       "argument 'stray<U+2603>': character 6, U+2603, has no place in the "
+       "ANSI code page (1252), in which the plug-in gets every text"},
+      // A name given twice would silently keep the last, as it may not in
+      // the file.
+      {{"--config", kConfig, "--var", "ProductName=A", "--var",
+        "ProductName=B"},
+       "option --var names ProductName twice: give each name once"},
+      {{"--param", "Config.Editors=Photoshop", "--param=Config.Editors="},
+       "option --param names Config.Editors twice: give each name once"},
+      {{"--capture", scratchDir()},
+       scratchDir() + ": is a folder; give --capture a file name, such as " +
+           scratchDir() + "/machine.reg"},
+      {{"--capture", scratchDir() + "/missing/machine.reg"},
+       scratchDir() +
+           "/missing/machine.reg: the capture cannot be written: its folder "
+           "does not exist"},
       {{"--config", utf16}, utf16 + ": is UTF-16 text (save it as UTF-8)"},
       {{"--config", utf16Bare},
        utf16Bare + ": is UTF-16 text (save it as UTF-8)"},

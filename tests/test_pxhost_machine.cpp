@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ using pxtest::withSampleConfig;
 
 class PxhostMachine : public pxtest::PxhostOnSamples {
  protected:
+  static std::string windowsBits() {
+    return pxhost::runsOn64BitWindows() ? "64" : "32";
+  }
+
   PxhostMachine() {
     // A 32-bit Windows takes the samples' WOW6432Node keys as they are
     // named.
@@ -84,11 +89,13 @@ const std::vector<std::vector<std::string>> kRuns = {
 const char kReplayLine[] = "\nregistry: the machine of ";
 
 // The report without the line that names the machine replayed or the
-// capture written.
+// capture written, and the lines below it on what the file records.
 std::string withoutRegistryLine(const std::string& out) {
   const std::size_t at = out.find("\nregistry: ");
   if (at == std::string::npos) return out;
-  return out.substr(0, at + 1) + out.substr(out.find('\n', at + 1) + 1);
+  std::size_t end = out.find('\n', at + 1) + 1;
+  while (out.compare(end, 2, "  ") == 0) end = out.find('\n', end) + 1;
+  return out.substr(0, at + 1) + out.substr(end);
 }
 
 void expectSameRun(const ProcessResult& replay, const ProcessResult& real) {
@@ -134,11 +141,83 @@ TEST_F(PxhostMachine, ACaptureOfEachImportedSampleReplaysAsTheImport) {
                             capture + ", for --machine"))
         << captured.out;
     EXPECT_EQ(withoutRegistryLine(captured.out), real.out);
+    // The capture says which Windows it was taken on: no --windows needed.
     for (const auto& run : kRuns) {
       SCOPED_TRACE(run.size());
-      expectSameRun(replayed(run, capture), runPxhost(withSampleConfig(run)));
+      std::vector<std::string> arguments = run;
+      arguments.insert(arguments.end(), {"--machine", capture});
+      const ProcessResult replay = runPxhost(withSampleConfig(arguments));
+      expectSameRun(replay, runPxhost(withSampleConfig(run)));
+      EXPECT_TRUE(hasLine(replay.out, "  recorded in the file: a " +
+                                          windowsBits() +
+                                          "-bit Windows, replayed as such"))
+          << replay.out;
     }
   }
+}
+
+// The customer's one command: no configuration, no DLL needed, exit 0,
+// and a file that replays their machine.
+TEST_F(PxhostMachine, ACaptureAloneWritesTheFileAndSaysWhatToSendBack) {
+  const std::string dir = pxtest::scratchDir() + "/alone-" + windowsBits();
+  CreateDirectoryA(pxtest::ansiWindowsPath(dir).c_str(), nullptr);
+  const std::string exe = pxtest::ansiWindowsPath(dir + "/pxhost.exe");
+  ASSERT_TRUE(CopyFileA(pxtest::ansiWindowsPath(PXHOST_EXE).c_str(),
+                        exe.c_str(), FALSE));
+  const std::string capture = pxtest::ansiWindowsPath(dir + "/machine.reg");
+  import(samplePath("todays-machine.reg"));
+  const ProcessResult alone = pxtest::runProcess(exe, {"--capture", capture});
+  EXPECT_EQ(alone.exitCode, 0u) << alone.err;
+  EXPECT_EQ(alone.err, "");
+  EXPECT_EQ(alone.out.rfind("capture: " + capture + " written: ", 0), 0u)
+      << alone.out;
+  EXPECT_NE(
+      alone.out.find(" values that pxPSPlugin could read on this " +
+                     windowsBits() + "-bit Windows (ANSI code page " +
+                     std::to_string(GetACP()) + "); nothing was changed\n"),
+      std::string::npos)
+      << alone.out;
+  const std::string sendBack =
+      "send " + capture + " back to whoever asked for it\n";
+  EXPECT_EQ(alone.out.substr(alone.out.size() -
+                             std::min(alone.out.size(), sendBack.size())),
+            sendBack)
+      << alone.out;
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(run.size());
+    std::vector<std::string> arguments = run;
+    arguments.insert(arguments.end(), {"--machine", capture});
+    expectSameRun(runPxhost(withSampleConfig(arguments)),
+                  runPxhost(withSampleConfig(run)));
+  }
+}
+
+// A flag that says otherwise than the file wins, and is named.
+TEST_F(PxhostMachine, AWindowsFlagAgainstTheFileIsNamed) {
+  const std::string recorded32 = pxtest::ansiWindowsPath(
+      pxtest::scratchFile("recorded-32-" + windowsBits() + ".reg",
+                          "Windows Registry Editor Version 5.00\r\n\r\n"
+                          "; recorded: windows 32\r\n"));
+  const std::vector<std::string> machine = {
+      "--machine", samplePath("todays-machine.reg"), "--machine", recorded32};
+  std::vector<std::string> flagged = machine;
+  flagged.insert(flagged.end(), {"--windows", "64"});
+  const ProcessResult asRecorded = runPxhost(withSampleConfig(machine));
+  const ProcessResult overridden = runPxhost(withSampleConfig(flagged));
+  EXPECT_TRUE(hasLine(asRecorded.out,
+                      "on 32-bit Windows: HKLM has one view, the "
+                      "32-bit one"))
+      << asRecorded.out;
+  EXPECT_TRUE(hasLine(asRecorded.out,
+                      "  recorded in the file: a 32-bit Windows, replayed as "
+                      "such"))
+      << asRecorded.out;
+  EXPECT_TRUE(hasLine(overridden.out,
+                      "  --windows 64 contradicts the file, which records a "
+                      "32-bit Windows: replayed as --windows says"))
+      << overridden.out;
+  EXPECT_NE(overridden.out.find("on 64-bit Windows: "), std::string::npos)
+      << overridden.out;
 }
 
 TEST_F(PxhostMachine, TheRegistryPxhostRunsOnIsNotRead) {

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -12,8 +11,10 @@
 #include "base/registry.h"
 #include "candidates/editor_layouts.h"
 #include "host/machine_file.h"
+#include "host/pxhost/usage_error.h"
 #include "host/registry_machine.h"
 #include "host/registry_view.h"
+#include "host/windows_path.h"
 
 namespace pxhost {
 namespace {
@@ -195,9 +196,67 @@ std::wstring labelOf(const ReferenceHost& host) {
              : wideFromAnsi(host.expand(label->second));
 }
 
+// Keys below a root, and their values.
+void count(const MachineKey& key, CaptureSummary& summary) {
+  for (const auto& [name, subKey] : key.subKeys) {
+    ++summary.keys;
+    summary.values += subKey->values.size();
+    count(*subKey, summary);
+  }
+}
+
+// The separator a file name in the folder path takes: the path's own kind.
+std::string separatorAfter(const std::string& folder) {
+  const char last = folder.back();
+  if (last == '\\' || last == '/') return "";
+  return folder.find('\\') == std::string::npos &&
+                 folder.find('/') != std::string::npos
+             ? "/"
+             : "\\";
+}
+
+// The file written whole, or an error that says why it cannot be.
+void writeCapture(const std::string& path, const std::string& bytes) {
+  const std::string windowsPath = windowsPathFor(path);
+  const DWORD attributes = GetFileAttributesA(windowsPath.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw UsageError(path +
+                     ": is a folder; give --capture a file name, such as " +
+                     path + separatorAfter(path) + "machine.reg");
+  }
+  const HANDLE file =
+      CreateFileA(windowsPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    const std::string why =
+        error == ERROR_PATH_NOT_FOUND ? "its folder does not exist"
+        : error == ERROR_ACCESS_DENIED
+            ? "access is denied (a read-only file, or a folder this user "
+              "may not write to)"
+            : "Windows error " + std::to_string(error);
+    throw UsageError(path + ": the capture cannot be written: " + why);
+  }
+  DWORD written = 0;
+  const bool whole =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                nullptr) &&
+      written == bytes.size();
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (!whole) {
+    throw UsageError(path +
+                     ": the capture cannot be written whole (Windows "
+                     "error " +
+                     std::to_string(error) + ")");
+  }
+}
+
 }  // namespace
 
-void captureMachine(const ReferenceHost& host, const std::string& path) {
+CaptureSummary captureMachine(const ReferenceHost* host,
+                              const std::string& path) {
   RegistryMachine machine;
   Capture capture(machine);
   for (const pxps::EditorRegistration& registration :
@@ -208,9 +267,9 @@ void captureMachine(const ReferenceHost& host, const std::string& path) {
                           [&] { capture.copyRegistration(registration); });
     }
   }
-  if (const auto earlier = earlierInstallation(host)) {
+  if (const auto earlier = host ? earlierInstallation(*host) : std::nullopt) {
     capture.inEachPlace(earlier->first, [&] {
-      capture.copyValue(earlier->second, labelOf(host));
+      capture.copyValue(earlier->second, labelOf(*host));
     });
   }
   capture.inEachPlace(HKEY_LOCAL_MACHINE, [&] {
@@ -218,19 +277,21 @@ void captureMachine(const ReferenceHost& host, const std::string& path) {
                       L"CommonFilesDir");
   });
 
-  const std::string windows = capture.windows64() ? "64" : "32";
-  const std::string bytes = machineFileBytes(
-      machine,
-      {"Captured by pxhost on a " + windows +
-           "-bit Windows: every key and value pxPSPlugin could read there.",
-       "Replay it with: pxhost --machine FILE.reg" +
-           std::string(capture.windows64() ? "" : " --windows 32") +
-           " (never import it with regedit)"});
-  std::ofstream file(path, std::ios::binary);
-  file << bytes;
-  if (!file.flush()) {
-    throw std::runtime_error(path + ": the capture cannot be written");
+  CaptureSummary summary;
+  machine.facts().windowsBits = capture.windows64() ? 64u : 32u;
+  machine.facts().ansiCodePage = GetACP();
+  summary.facts = machine.facts();
+  std::vector<std::string> comments = {
+      "Captured by pxhost: every key and value pxPSPlugin could read on "
+      "this machine.",
+      "Replay it with: pxhost --machine FILE.reg (never import it with "
+      "regedit)"};
+  for (const std::string& line : recordedLines(machine.facts())) {
+    comments.push_back(line);
   }
+  for (const auto& [root, key] : machine.roots()) count(key, summary);
+  writeCapture(path, machineFileBytes(machine, comments));
+  return summary;
 }
 
 }  // namespace pxhost

@@ -6,13 +6,25 @@
 // configuration names; the Common Files folder), read only, and written as
 // a regedit export that --machine replays.
 
+#include <cstddef>
 #include <string>
 
+#include "host/machine_facts.h"
 #include "host/reference_host.h"
 
 namespace pxhost {
 
-// Throws std::runtime_error naming the file when it cannot be written.
-void captureMachine(const ReferenceHost& host, const std::string& path);
+// What a capture wrote.
+struct CaptureSummary {
+  std::size_t keys = 0;
+  std::size_t values = 0;
+  MachineFacts facts;
+};
+
+// The earlier installation is the one host's configuration names; with no
+// host, none. Throws UsageError naming the file and why when it cannot be
+// written.
+CaptureSummary captureMachine(const ReferenceHost* host,
+                              const std::string& path);
 
 }  // namespace pxhost

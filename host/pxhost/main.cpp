@@ -42,7 +42,27 @@ std::string defaultDllPath() {
   return beside + "pxPSPlugin.dll";
 }
 
+// --capture with nothing to run: the customer's one command. Needs no DLL,
+// so that pxhost.exe alone will do.
+int captureAlone(const std::string& path) {
+  const pxhost::CaptureSummary summary = pxhost::captureMachine(nullptr, path);
+  pxhost::Report report(stdout);
+  report.captureAlone(path, summary);
+  return 0;
+}
+
+// The Windows a replay is: as --windows says, else as the files record.
+bool replayedWindows64(const pxhost::Options& options,
+                       const pxhost::MachineFacts& facts) {
+  if (options.windows64) return *options.windows64;
+  return facts.windowsBits.value_or(64) == 64;
+}
+
 int hostAndRun(const pxhost::Options& options) {
+  if (!options.capturePath.empty() && options.configPath.empty() &&
+      options.parameters.empty() && options.variables.empty()) {
+    return captureAlone(options.capturePath);
+  }
   const std::string dll =
       options.dllPath.empty() ? defaultDllPath() : options.dllPath;
   if (options.dllPath.empty() &&
@@ -82,7 +102,7 @@ int hostAndRun(const pxhost::Options& options) {
         "section, or --param Config.Name=Value (see pxhost --help)");
   }
   if (!options.capturePath.empty()) {
-    pxhost::captureMachine(host, options.capturePath);
+    pxhost::captureMachine(&host, options.capturePath);
   }
   // The plug-in and pxhost's own reading of the registry (the decision,
   // the hints, the platform) alike; undone before the DLL is unloaded.
@@ -95,44 +115,47 @@ int hostAndRun(const pxhost::Options& options) {
                                ", which --machine does not replay");
     }
     replay.emplace(
-        machine, options.windows64,
+        machine, replayedWindows64(options, machine.facts()),
         std::vector<HMODULE>{plugin->module(), GetModuleHandleA(nullptr)});
   }
   pxhost::Report report(stdout);
   report.header(dll);
-  if (replay) report.replayedMachine(options.machinePaths);
+  if (replay) {
+    report.replayedMachine(options.machinePaths);
+    report.replayedFacts(machine.facts(), options.windows64);
+  }
   if (!options.capturePath.empty()) {
     report.capturedMachine(options.capturePath);
   }
   return pxhost::dryRun(*plugin, host, {options.runs, options.trace}, report);
 }
 
-// The arguments as the system holds them (UTF-16), each in the ANSI code
-// page, as the installer would hand the plug-in the same texts.
-std::vector<std::string> ansiArguments() {
+// The arguments after the program's name as the system holds them
+// (UTF-16), each in the ANSI code page, as the installer would hand the
+// plug-in the same texts; one the code page cannot hold keeps its fault,
+// for the parser to name by its option.
+std::vector<pxhost::AnsiConversion> ansiArguments() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!wide) throw std::runtime_error("cannot read the command line");
-  std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) {
-    const pxhost::AnsiConversion argument = pxhost::ansiFromUtf16(wide[i]);
+  std::vector<pxhost::AnsiConversion> arguments;
+  for (int i = 1; i < count; ++i) {
+    const std::wstring text = wide[i];
+    pxhost::AnsiConversion argument = pxhost::ansiFromUtf16(text);
     if (!argument.fault.empty()) {
-      LocalFree(wide);
-      throw pxhost::UsageError("argument " + std::to_string(i) + ": " +
-                               argument.fault);
+      argument.text = pxhost::ansiShowingEveryCharacter(text);
+      // In --option=value, the fault counts its characters in the value.
+      const std::size_t equals = text.find(L'=');
+      if (text.rfind(L"--", 0) == 0 && equals != std::wstring::npos) {
+        const pxhost::AnsiConversion value =
+            pxhost::ansiFromUtf16(text.substr(equals + 1));
+        if (!value.fault.empty()) argument.fault = value.fault;
+      }
     }
-    arguments.push_back(argument.text);
+    arguments.push_back(std::move(argument));
   }
   LocalFree(wide);
   return arguments;
-}
-
-pxhost::Options parsedCommandLine() {
-  const std::vector<std::string> arguments = ansiArguments();
-  std::vector<const char*> argv;
-  for (const std::string& argument : arguments)
-    argv.push_back(argument.c_str());
-  return pxhost::parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
 void printError(const std::string& what) {
@@ -148,7 +171,7 @@ int main() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   try {
-    const pxhost::Options options = parsedCommandLine();
+    const pxhost::Options options = pxhost::parseCommandLine(ansiArguments());
     if (options.help) {
       pxhost::writeText(stdout, pxhost::usageText());
       return 0;

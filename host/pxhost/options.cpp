@@ -46,7 +46,8 @@ constexpr char kUsageAfterConfig[] =
     "  --windows 32|64         the Windows a --machine replays (default 64)\n"
     "  --capture FILE.reg      first write every key the plug-in could read\n"
     "                          on this machine, for --machine elsewhere\n"
-    "  --help, -h, /?          this text\n"
+    "  --help, -h, /?          this text (-?, /h, /help, -help too, in any\n"
+    "                          letter case)\n"
     "  --version               pxhost's version\n"
     "\n"
     "Exit status: 0 InstallPath written as decided and no box shown; 1 a box\n"
@@ -139,6 +140,33 @@ std::uint32_t numberFrom(const std::string& option, const std::string& text,
   return static_cast<std::uint32_t>(number);
 }
 
+// -h, -?, /?, /h, /help, -help, --help, in any letter case: every spelling
+// of other tools.
+bool asksForHelp(const std::string& argument) {
+  std::string_view word = argument;
+  if (word.rfind("--", 0) == 0) {
+    word.remove_prefix(2);
+  } else if (word.rfind('-', 0) == 0 || word.rfind('/', 0) == 0) {
+    word.remove_prefix(1);
+  } else {
+    return false;
+  }
+  for (const char* spelling : {"help", "h", "?"}) {
+    if (pxps::equalIgnoringAsciiCase(word, spelling)) return true;
+  }
+  return false;
+}
+
+// A name given with --param or --var for the second time: an error, as a
+// name twice in one section of a configuration file is.
+void givenOnce(std::set<std::string>& given, const std::string& option,
+               const std::string& name) {
+  if (!given.insert(option + " " + name).second) {
+    throw UsageError("option " + option + " names " + name +
+                     " twice: give each name once");
+  }
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -153,15 +181,19 @@ std::string usageText() {
          kUsageAfterConfig;
 }
 
-Options parseCommandLine(int argc, const char* const* argv) {
+Options parseCommandLine(const std::vector<AnsiConversion>& arguments) {
   Options options;
   // The options that take one value: a second one would silently win.
   std::set<std::string> singleValuedSeen;
-  for (int i = 1; i < argc; ++i) {
-    std::string option = argv[i];
+  // Parameters and variables given: a second one for the same name would
+  // silently win, as a name twice in one section of the file would.
+  std::set<std::string> namesGiven;
+  const std::size_t count = arguments.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string option = arguments[i].text;
     std::string value;
     bool hasInlineValue = false;
-    if (option == "-h" || option == "/?") {
+    if (asksForHelp(option)) {
       option = "--help";
     } else if (option.rfind("--", 0) == 0) {
       const std::size_t equals = option.find('=');
@@ -170,6 +202,9 @@ Options parseCommandLine(int argc, const char* const* argv) {
         option.resize(equals);
         hasInlineValue = true;
       }
+    } else if (!arguments[i].fault.empty()) {
+      throw UsageError("argument " + quotedArgument(option) + ": " +
+                       arguments[i].fault);
     } else if (option.size() > 4 &&
                pxps::equalIgnoringAsciiCase(
                    std::string_view(option).substr(option.size() - 4),
@@ -180,6 +215,14 @@ Options parseCommandLine(int argc, const char* const* argv) {
       throw UsageError("unexpected argument " + quotedArgument(option) +
                        " (options start with --; see pxhost --help)");
     }
+    // A text the plug-in could not be given unchanged, named by its option.
+    const auto taken = [&](const AnsiConversion& argument) {
+      if (!argument.fault.empty()) {
+        throw UsageError(option + " " + quotedArgument(value) + ": " +
+                         argument.fault);
+      }
+    };
+    if (hasInlineValue) taken(arguments[i]);
     const auto flag = [&](bool& target) {
       if (hasInlineValue) {
         throw UsageError("option " + option + " takes no value");
@@ -188,9 +231,10 @@ Options parseCommandLine(int argc, const char* const* argv) {
     };
     const auto takeValue = [&]() -> const std::string& {
       if (!hasInlineValue) {
-        if (i + 1 >= argc)
+        if (i + 1 >= count)
           throw UsageError("option " + option + " needs a value");
-        value = argv[++i];
+        value = arguments[++i].text;
+        taken(arguments[i]);
       }
       return value;
     };
@@ -220,10 +264,13 @@ Options parseCommandLine(int argc, const char* const* argv) {
         throw UsageError("option --config needs a path");
       }
     } else if (option == "--param") {
-      options.parameters.push_back(parameterFrom(takeValue()));
+      const Parameter parameter = parameterFrom(takeValue());
+      givenOnce(namesGiven, option, parameter.group + "." + parameter.name);
+      options.parameters.push_back(parameter);
     } else if (option == "--var") {
-      options.variables.push_back(
-          nameAndValue("--var", takeValue(), "Name=Value"));
+      const auto variable = nameAndValue("--var", takeValue(), "Name=Value");
+      givenOnce(namesGiven, option, variable.first);
+      options.variables.push_back(variable);
     } else if (option == "--runs") {
       once();
       options.runs = numberFrom(option, takeValue(), kMostRuns);

@@ -2,10 +2,12 @@
 // pxhost's command line.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/code_page.h"
 #include "host/hosted_plugin.h"
 #include "host/pxhost/parameter.h"
 
@@ -24,12 +26,16 @@ struct Options {
   bool version = false;
   // --machine files, in order: the registry is answered from them.
   std::vector<std::string> machinePaths;
-  bool windows64 = true;    // --windows, the Windows the machine replays
+  // --windows, the Windows the machine replays; without it, the one the
+  // machine files record, else a 64-bit one.
+  std::optional<bool> windows64;
   std::string capturePath;  // --capture: this machine's registry, written
 };
 
-// Throws UsageError naming the offending argument.
-Options parseCommandLine(int argc, const char* const* argv);
+// The arguments after the program's name, each converted to the ANSI code
+// page or with the fault that kept it from being; throws UsageError naming
+// the offending option and value.
+Options parseCommandLine(const std::vector<AnsiConversion>& arguments);
 
 std::string usageText();
 

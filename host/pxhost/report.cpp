@@ -136,6 +136,29 @@ void Report::replayedMachine(const std::vector<std::string>& machinePaths) {
        ", replayed; this machine's registry is neither read nor written");
 }
 
+void Report::replayedFacts(const MachineFacts& facts,
+                           const std::optional<bool>& windows64Flag) {
+  if (facts.windowsBits) {
+    const bool recorded64 = *facts.windowsBits == 64;
+    const std::string recorded =
+        "a " + std::to_string(*facts.windowsBits) + "-bit Windows";
+    if (!windows64Flag) {
+      line("  recorded in the file: " + recorded + ", replayed as such");
+    } else if (*windows64Flag != recorded64) {
+      line(std::string("  --windows ") + (*windows64Flag ? "64" : "32") +
+           " contradicts the file, which records " + recorded +
+           ": replayed as --windows says");
+    }
+  }
+  if (facts.ansiCodePage) {
+    line("  recorded in the file: ANSI code page " +
+         std::to_string(*facts.ansiCodePage) +
+         (*facts.ansiCodePage == GetACP()
+              ? ", as this run's"
+              : ", this run's is " + std::to_string(GetACP())));
+  }
+}
+
 // Where the replay's line would be: whoever made the capture sees the file
 // it went to.
 void Report::capturedMachine(const std::string& capturePath) {
@@ -143,6 +166,21 @@ void Report::capturedMachine(const std::string& capturePath) {
       "registry: this machine's, read only; every key and value the "
       "plug-in could read is captured in " +
       capturePath + ", for --machine");
+}
+
+void Report::captureAlone(const std::string& capturePath,
+                          const CaptureSummary& summary) {
+  line("capture: " + capturePath + " written: " + std::to_string(summary.keys) +
+       " keys and " + std::to_string(summary.values) +
+       " values that pxPSPlugin could read on this " +
+       std::to_string(summary.facts.windowsBits.value_or(0)) +
+       "-bit Windows (ANSI code page " +
+       std::to_string(summary.facts.ansiCodePage.value_or(0)) +
+       "); nothing was changed");
+  line(
+      "  no configuration given, so no earlier installation is in it (with "
+      "--config FILE.ini, the one it names is)");
+  line("send " + capturePath + " back to whoever asked for it");
 }
 
 void Report::information(const pxps::PluginInfo& info, HMODULE module) {

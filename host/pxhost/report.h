@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/host_boundary.h"
 #include "host/message_box_capture.h"
+#include "host/pxhost/machine_capture.h"
 #include "host/reference_host.h"
 #include "host/registry_hooks.h"
 
@@ -26,7 +28,14 @@ class Report {
 
   void header(const std::string& dllPath);
   void replayedMachine(const std::vector<std::string>& machinePaths);
+  // What the machine files record and how the replay follows it: each
+  // flag that overrides a record is named.
+  void replayedFacts(const MachineFacts& facts,
+                     const std::optional<bool>& windows64Flag);
   void capturedMachine(const std::string& capturePath);
+  // A capture made with nothing run: what it wrote, and what to do with it.
+  void captureAlone(const std::string& capturePath,
+                    const CaptureSummary& summary);
   void information(const pxps::PluginInfo& info, HMODULE module);
   // One event: what the host was asked, the registry calls (when traced)
   // and the boxes shown while the plug-in handled it.
