@@ -20,13 +20,21 @@ void showFailureBox(const char* text, const char* caption) noexcept;
 // when memory has run out. Making them as the thread first enters the
 // module, before anything else, keeps every later failure reportable; cheap
 // once made. Should memory already be gone, nothing can be raised on the
-// thread: the out-of-memory box is shown under caption at once and the
-// answer is false, for the routine to do nothing.
+// thread and the answer is false, for the routine to do nothing.
+bool makeThreadReadyForFailures() noexcept;
+
+// The same, showing the out-of-memory box under caption when memory is
+// already gone.
 bool prepareThreadForFailures(const char* caption) noexcept;
 
 // The three handlers, tried in order on the exception being handled (call
-// it only from a handler): a plain text, a standard exception, anything
-// else, each shown in one box under caption. WorkCalledOff is passed on,
+// it only from a handler): the raised plain text, a standard exception's
+// description, unknownText for anything else. WorkCalledOff is passed on.
+// The text lives as long as the exception being handled.
+const char* currentFailureText(const char* unknownText);
+
+// The exception being handled (call it only from a handler), its text
+// shown in one box under caption. WorkCalledOff is passed on,
 // and raised after the box when the work was called off inside it.
 void reportCurrentFailure(const char* caption, const char* unknownText);
 

@@ -26,9 +26,10 @@ std::optional<Configuration> readConfiguration(PelorinEngine& engine) {
   given.architecture = readExpanded(engine, "PluginArchitecture");
   given.pathList = readExpanded(engine, "PathListVariable");
   given.nameList = readExpanded(engine, "NameListVariable");
-  std::string fault;
+  OptionFault fault;
   if (!parseEditorOptions(given, config.options, fault)) {
-    showFailureBox(fault.c_str(), kConfigurationBoxCaption);
+    showFailureBox(configurationBoxText(fault).c_str(),
+                   kConfigurationBoxCaption);
     return std::nullopt;
   }
   return config;

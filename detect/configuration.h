@@ -24,6 +24,9 @@ inline constexpr const char* kConfigParameterNames[] = {
     "PluginArchitecture", "PathListVariable", "NameListVariable",
 };
 inline constexpr std::size_t kRequiredConfigParameters = 3;
+// Those the search reads, the first ones; the others name the variables a
+// run writes.
+inline constexpr std::size_t kSearchConfigParameters = 5;
 
 inline constexpr char kConfigurationBoxCaption[] = "pxPSPlugin";
 inline constexpr char kConfigurationBoxText[] =

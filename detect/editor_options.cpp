@@ -55,19 +55,6 @@ std::optional<std::uint8_t> familiesNamedBy(const std::string& list) {
   }
 }
 
-std::string faultText(const char* parameterLines, const std::string& value,
-                      const char* acceptedLines) {
-  std::string text =
-      "There appears to be an error in the Pelorin configuration\n"
-      "file used to create this installer: the ";
-  text += parameterLines;
-  text += " the \"Config\" ParamGroup of pxPSPlugin is \"";
-  text += value;
-  text += "\".\n";
-  text += acceptedLines;
-  return text;
-}
-
 // Whether name is one the run writes or reads besides the list (ASCII
 // letter case ignored, as the installer's variable names are).
 bool takenByTheRun(const std::string& name, const std::string& otherList) {
@@ -79,16 +66,28 @@ bool takenByTheRun(const std::string& name, const std::string& otherList) {
 
 }  // namespace
 
+std::string configurationBoxText(const OptionFault& fault) {
+  std::string text =
+      "There appears to be an error in the Pelorin configuration\n"
+      "file used to create this installer: the ";
+  text += fault.parameterLines;
+  text += " the \"Config\" ParamGroup of pxPSPlugin is \"";
+  text += fault.value;
+  text += "\".\n";
+  text += fault.accepted;
+  return text;
+}
+
 bool parseEditorOptions(const OptionalParameters& given, EditorOptions& options,
-                        std::string& fault) {
+                        OptionFault& fault) {
   if (!given.editors.empty()) {
     const auto families = familiesNamedBy(given.editors);
     if (!families) {
-      fault = faultText("Editors parameter\nof", given.editors,
-                        "Give it a comma-separated list of any of Photoshop,\n"
-                        "Photoshop Elements, Paint Shop Pro (or PaintShop "
-                        "Pro),\nPhotoshop shared folder, PhotoLine and "
-                        "PhotoPlus,\nor leave it empty.\n");
+      fault = {"Editors", "Editors parameter\nof", given.editors,
+               "Give it a comma-separated list of any of Photoshop,\n"
+               "Photoshop Elements, Paint Shop Pro (or PaintShop "
+               "Pro),\nPhotoshop shared folder, PhotoLine and "
+               "PhotoPlus,\nor leave it empty.\n"};
       return false;
     }
     options.search.families = *families;
@@ -98,21 +97,24 @@ bool parseEditorOptions(const OptionalParameters& given, EditorOptions& options,
     options.search.architecture = PluginArchitecture::kX64;
   } else if (!given.architecture.empty() &&
              !equalIgnoringAsciiCase(architecture, "x86")) {
-    fault = faultText("PluginArchitecture\nparameter of", given.architecture,
-                      "Give it x86 or x64, or leave it empty for x86.\n");
+    fault = {"PluginArchitecture", "PluginArchitecture\nparameter of",
+             given.architecture,
+             "Give it x86 or x64, or leave it empty for x86.\n"};
     return false;
   }
   if (takenByTheRun(given.pathList, {})) {
-    fault = faultText("PathListVariable\nparameter of", given.pathList,
-                      "Give it the name of an installer variable other than\n"
-                      "InstallPath and ProductName, or leave it empty.\n");
+    fault = {"PathListVariable", "PathListVariable\nparameter of",
+             given.pathList,
+             "Give it the name of an installer variable other than\n"
+             "InstallPath and ProductName, or leave it empty.\n"};
     return false;
   }
   if (takenByTheRun(given.nameList, given.pathList)) {
-    fault = faultText("NameListVariable\nparameter of", given.nameList,
-                      "Give it the name of an installer variable other than\n"
-                      "InstallPath, ProductName and the PathListVariable,\n"
-                      "or leave it empty.\n");
+    fault = {"NameListVariable", "NameListVariable\nparameter of",
+             given.nameList,
+             "Give it the name of an installer variable other than\n"
+             "InstallPath, ProductName and the PathListVariable,\n"
+             "or leave it empty.\n"};
     return false;
   }
   options.pathListVariable = given.pathList;

@@ -44,10 +44,22 @@ inline std::vector<ListVariable> listVariablesOf(const EditorOptions& options) {
   return lists;
 }
 
+// A value not accepted: the parameter, as the box's text names it (wrapped
+// to its lines), the value given and the values accepted (in lines).
+struct OptionFault {
+  const char* parameter;
+  const char* parameterLines;
+  std::string value;
+  const char* accepted;
+};
+
+// The configuration box's text for a value not accepted.
+std::string configurationBoxText(const OptionFault& fault);
+
 // Fills options from the texts; empty texts leave the first release's
-// search. A value that is not accepted makes it false, with the
-// configuration box's text for it in `fault`.
+// search. A value that is not accepted makes it false, with what was wrong
+// in `fault`.
 bool parseEditorOptions(const OptionalParameters& given, EditorOptions& options,
-                        std::string& fault);
+                        OptionFault& fault);
 
 }  // namespace pxps

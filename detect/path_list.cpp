@@ -20,25 +20,24 @@ std::uint32_t caseFreeHash(const std::string& path) {
 
 }  // namespace
 
-std::string preferenceList(const CandidateList& ordered, std::string* names) {
-  // Each path kept, as where it lies in the list, found again through a
-  // table of its hash: a registry of thousands of versions gives thousands
-  // of lines, and comparing each with every earlier one grows as their
-  // square.
+std::vector<const PSPlugDir*> preferenceLines(const CandidateList& ordered) {
+  // Each path kept is found again through a table of its hash: a registry
+  // of thousands of versions gives thousands of lines, and comparing each
+  // with every earlier one grows as their square.
   struct Kept {
     std::uint32_t hash;
-    std::size_t offset;
-    std::size_t length;
+    const std::string* path;
   };
   std::vector<Kept> kept;
   kept.reserve(ordered.size());
+  std::vector<const PSPlugDir*> lines;
+  lines.reserve(ordered.size());
   // Open addressing, at most half full: each slot holds a kept path's
   // place in `kept` plus one, or 0.
   std::size_t slotCount = 2;
   while (slotCount < 2 * ordered.size()) slotCount *= 2;
   std::vector<std::uint32_t> slots(slotCount, 0);
   const std::size_t mask = slotCount - 1;
-  std::string list;
   for (auto candidate = ordered.rbegin(); candidate != ordered.rend();
        ++candidate) {
     const std::string& path = candidate->pathInPlace();
@@ -47,23 +46,30 @@ std::string preferenceList(const CandidateList& ordered, std::string* names) {
     bool seen = false;
     for (; slots[slot] != 0; slot = (slot + 1) & mask) {
       const Kept& earlier = kept[slots[slot] - 1];
-      if (earlier.hash == hash &&
-          equalIgnoringAsciiCase(
-              std::string_view(list).substr(earlier.offset, earlier.length),
-              path)) {
+      if (earlier.hash == hash && equalIgnoringAsciiCase(*earlier.path, path)) {
         seen = true;
         break;
       }
     }
     if (seen) continue;
-    if (!kept.empty()) {
+    kept.push_back({hash, &path});
+    slots[slot] = static_cast<std::uint32_t>(kept.size());
+    lines.push_back(&*candidate);
+  }
+  return lines;
+}
+
+std::string preferenceList(const CandidateList& ordered, std::string* names) {
+  std::string list;
+  bool first = true;
+  for (const PSPlugDir* line : preferenceLines(ordered)) {
+    if (!first) {
       list += "\r\n";
       if (names) *names += "\r\n";
     }
-    kept.push_back({hash, list.size(), path.size()});
-    slots[slot] = static_cast<std::uint32_t>(kept.size());
-    list += path;
-    if (names) *names += lineNameOf(*candidate);
+    first = false;
+    list += line->pathInPlace();
+    if (names) *names += lineNameOf(*line);
   }
   return list;
 }

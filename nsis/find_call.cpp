@@ -1,0 +1,202 @@
+#include "nsis/find_call.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "base/ascii_text.h"
+#include "base/decimal_text.h"
+#include "candidates/editor_names.h"
+#include "candidates/plugin_folder.h"
+#include "detect/configuration.h"
+#include "detect/detect_install_dir.h"
+#include "detect/path_list.h"
+
+namespace pxps::nsis {
+namespace {
+
+std::wstring widened(std::string_view text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(
+      CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                      wide.data(), length);
+  return wide;
+}
+
+// The text in the ANSI code page the search reads the registry in, or
+// nothing when the code page lacks one of its characters.
+std::optional<std::string> narrowed(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  BOOL lacking = FALSE;
+  const int length = WideCharToMultiByte(
+      CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+      nullptr, 0, nullptr, &lacking);
+  if (lacking || length <= 0) return std::nullopt;
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                      static_cast<int>(text.size()), narrow.data(), length,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+bool sameName(const std::wstring& a, const char* b) {
+  const std::size_t length = std::char_traits<char>::length(b);
+  if (a.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (a[i] > 0x7F || asciiLower(static_cast<char>(a[i])) != asciiLower(b[i]))
+      return false;
+  }
+  return true;
+}
+
+std::wstring switchList() {
+  std::wstring list;
+  for (std::size_t i = 0; i < kSearchConfigParameters; ++i) {
+    list += L'/';
+    list += widened(kConfigParameterNames[i]);
+    list += L"=, ";
+  }
+  list += L'/';
+  list += widened(kProductNameSwitch);
+  list += L"= and /END";
+  return list;
+}
+
+constexpr char kLacking[] =
+    " holds a character the ANSI code page lacks, which the search cannot "
+    "read.";
+
+std::wstring faultAbout(const std::wstring& name, const char* what) {
+  return L"nsPxPS::Find: /" + name + widened(what);
+}
+
+// The switches' values by the parameter each gives, and the product's folder.
+struct Given {
+  std::wstring values[kSearchConfigParameters];
+  bool seen[kSearchConfigParameters] = {};
+  std::wstring productName;
+  bool productNameSeen = false;
+};
+
+// The switches sorted by parameter, or the fault that one of them is.
+std::wstring sortSwitches(const std::vector<Switch>& switches, Given& given) {
+  for (const Switch& taken : switches) {
+    bool* seen = nullptr;
+    std::wstring* value = nullptr;
+    if (sameName(taken.name, kProductNameSwitch)) {
+      seen = &given.productNameSeen;
+      value = &given.productName;
+    }
+    for (std::size_t i = 0; !seen && i < kSearchConfigParameters; ++i) {
+      if (sameName(taken.name, kConfigParameterNames[i])) {
+        seen = &given.seen[i];
+        value = &given.values[i];
+      }
+    }
+    if (!seen) {
+      return faultAbout(taken.name, " is no switch of Find. It takes ") +
+             switchList() + L".";
+    }
+    if (!taken.hasValue) {
+      return faultAbout(taken.name, " has no value: write /") + taken.name +
+             L"=value.";
+    }
+    if (*seen) return faultAbout(taken.name, " is given twice.");
+    *seen = true;
+    *value = taken.value;
+  }
+  return {};
+}
+
+// An editor's folder ends in the product's own folder: productFolder, or
+// none when that is empty.
+void offerProductFolder(PSPlugDir& candidate,
+                        const std::string& productFolder) {
+  const std::string& path = candidate.pathInPlace();
+  const std::string_view suffix = kProductFolderSuffix;
+  const bool editor = candidate.getName() != kDefaultName &&
+                      candidate.getName() != kPreviousInstallName;
+  if (!editor || path.size() < suffix.size() ||
+      path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return;
+  }
+  std::string folder = path.substr(0, path.size() - suffix.size());
+  if (!productFolder.empty()) folder += '\\' + productFolder;
+  candidate.setPath(folder);
+}
+
+}  // namespace
+
+FindAnswer answerFind(const std::vector<Switch>& switches) {
+  FindAnswer answer;
+  Given given;
+  answer.fault = sortSwitches(switches, given);
+  if (!answer.fault.empty()) return answer;
+
+  std::string values[kSearchConfigParameters];
+  for (std::size_t i = 0; i < kSearchConfigParameters; ++i) {
+    const auto narrow = narrowed(given.values[i]);
+    if (!narrow) {
+      answer.fault = faultAbout(widened(kConfigParameterNames[i]), kLacking);
+      return answer;
+    }
+    values[i] = *narrow;
+  }
+  const auto productFolder = narrowed(given.productName);
+  if (!productFolder) {
+    answer.fault = faultAbout(widened(kProductNameSwitch), kLacking);
+    return answer;
+  }
+  for (std::size_t i = 0; i < kRequiredConfigParameters; ++i) {
+    if (values[i].empty()) {
+      answer.fault =
+          L"nsPxPS::Find needs /InstallPathKey=, "
+          L"/InstallPathLabel= and /DefaultPath=, each with a "
+          L"value; /" +
+          widened(kConfigParameterNames[i]) +
+          (given.seen[i] ? L"= is empty." : L"= is missing.");
+      return answer;
+    }
+  }
+  Configuration config;
+  config.installPathKey = values[0];
+  config.installPathLabel = values[1];
+  config.defaultPath = values[2];
+  OptionalParameters optional;
+  optional.editors = values[3];
+  optional.architecture = values[4];
+  OptionFault fault;
+  if (!parseEditorOptions(optional, config.options, fault)) {
+    answer.fault = faultAbout(widened(fault.parameter), "= is \"") +
+                   widened(fault.value) + L"\". " + widened(fault.accepted);
+    return answer;
+  }
+  config.options.search.names = true;
+
+  CandidateList ordered = orderedCandidates(config);
+  for (PSPlugDir& candidate : ordered) {
+    offerProductFolder(candidate, *productFolder);
+  }
+  for (const PSPlugDir* line : preferenceLines(ordered)) {
+    answer.lines.push_back(
+        {widened(line->pathInPlace()), widened(lineNameOf(*line))});
+  }
+  return answer;
+}
+
+std::vector<std::wstring> poppedTexts(const FindAnswer& answer) {
+  if (!answer.fault.empty()) return {kErrorWord, answer.fault};
+  std::string count;
+  appendDecimal(count, static_cast<unsigned>(answer.lines.size()));
+  std::vector<std::wstring> texts = {kFoundWord, answer.lines.front().folder,
+                                     widened(count)};
+  for (const FoundLine& line : answer.lines) {
+    texts.push_back(line.folder);
+    texts.push_back(line.name);
+  }
+  return texts;
+}
+
+}  // namespace pxps::nsis

@@ -1,0 +1,90 @@
+// nsPxPS::Find, the one function the NSIS plug-in exports, and what the DLL
+// needs around it.
+
+#include <windows.h>
+
+#include "base/failure_guard.h"
+#include "runtime/thread_locals.h"
+#include "nsis/find_call.h"
+#include "nsis/nsis_stack.h"
+
+namespace __gnu_cxx {
+// Frees the C++ runtime's emergency exception pool, which it allocates as
+// the module loads and otherwise never frees; no public declaration.
+void __freeres();
+}  // namespace __gnu_cxx
+
+namespace pxps {
+
+namespace nsis {
+namespace {
+
+// Tells the script's IfErrors too, for a script that pops no word first.
+void setErrorFlag(ExtraParameters* extra) noexcept {
+  if (extra && extra->execFlags) extra->execFlags->execError = 1;
+}
+
+// A found line longer than the installer's texts would reach the script
+// cut, so it is a failure instead.
+std::vector<std::wstring> fitted(std::vector<std::wstring> texts,
+                                 const Stack& stack) {
+  for (const std::wstring& text : texts) {
+    if (!stack.fits(text)) {
+      return {kErrorWord,
+              L"nsPxPS::Find: a folder found is longer than this installer's "
+              L"texts (NSIS_MAX_STRLEN): " +
+                  text};
+    }
+  }
+  return texts;
+}
+
+void find(int stringSize, StackEntry** stacktop, ExtraParameters* extra) {
+  Stack stack(stacktop, stringSize);
+  if (!makeThreadReadyForFailures()) {
+    stack.pushInPopOrder(kErrorWord, std::bad_alloc().what());
+    setErrorFlag(extra);
+    return;
+  }
+  try {
+    const auto texts =
+        fitted(poppedTexts(answerFind(popSwitches(stack))), stack);
+    if (texts.front() == kErrorWord) setErrorFlag(extra);
+    if (!stack.pushInPopOrder(texts)) throw std::bad_alloc();
+  } catch (...) {
+    stack.pushInPopOrder(kErrorWord, currentFailureText(kUnknownExceptionText));
+    setErrorFlag(extra);
+  }
+}
+
+}  // namespace
+}  // namespace nsis
+}  // namespace pxps
+
+extern "C" void __cdecl Find(HWND /*parent*/, int stringSize,
+                             wchar_t* /*variables*/,
+                             pxps::nsis::StackEntry** stacktop,
+                             pxps::nsis::ExtraParameters* extra) {
+  pxps::nsis::find(stringSize, stacktop, extra);
+}
+
+static_assert(std::is_same_v<decltype(&Find), pxps::nsis::PluginFunction>);
+
+// The installer loads the DLL for a call and may unload it right after, so
+// the unload gives back all that the runtime took for it; when the process
+// ends instead (reserved not null), the system reclaims everything.
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason,
+                               LPVOID reserved) {
+  switch (reason) {
+    case DLL_THREAD_DETACH:
+      pxps::releaseThisThreadsLocals();
+      break;
+    case DLL_PROCESS_DETACH:
+      if (!reserved) {
+        pxps::releaseAllThreadLocals();
+        __gnu_cxx::__freeres();
+      }
+      break;
+  }
+  return TRUE;
+}
