@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include "base/failure_guard.h"
-#include "runtime/thread_locals.h"
 #include "nsis/find_call.h"
 #include "nsis/nsis_stack.h"
+#include "runtime/thread_locals.h"
 
 namespace __gnu_cxx {
 // Frees the C++ runtime's emergency exception pool, which it allocates as
