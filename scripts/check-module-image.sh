@@ -1,30 +1,70 @@
 #!/bin/sh
-# Checks the shipped DLL's image on the build machine: at most 128 KB, as it
-# is embedded in every installer; imports from Windows system DLLs only; and
-# ASLR and DEP on. Usage: check-module-image.sh path/to/pxPSPlugin.dll
+# Checks the shipped DLL's image on the build machine, reading its headers
+# as Windows does: at most 96 KiB, as it is embedded in every installer;
+# ASLR (DYNAMIC_BASE, with relocations to move it by), DEP (NX_COMPAT) and
+# NO_SEH (it installs no structured exception handler, so none can be
+# planted in its frames); no section both writable and executable, and none
+# shared between processes; and imports from KnownDLLs only, which Windows
+# loads from its own folder whatever lies beside the installer.
+# Usage: check-module-image.sh path/to/pxPSPlugin.dll
 set -eu
 dll=$1
-limit=131072
+limit=98304
 failed=0
+fail() {
+  echo "$1" >&2
+  failed=1
+}
+
 size=$(stat -c %s "$dll")
 echo "size: $size bytes (limit $limit)"
-[ "$size" -le "$limit" ] || { echo "too large" >&2; failed=1; }
+[ "$size" -le "$limit" ] || fail "too large"
+
+# A little-endian number of $2 bytes at offset $1 of the image.
+number() { od -An -tu"$2" -j "$1" -N "$2" "$dll" | tr -d ' '; }
+hex() { printf '0x%08X' "$1"; }
+
+pe=$(number 60 4)
+[ "$(number "$pe" 4)" -eq $((0x4550)) ] || { echo "no PE image" >&2; exit 1; }
+sections=$(number $((pe + 6)) 2)
+optional=$((pe + 24))
+[ "$(number $optional 2)" -eq $((0x10B)) ] || { echo "not a PE32 image" >&2; exit 1; }
+section_table=$((optional + $(number $((pe + 20)) 2)))
+
+dll_flags=$(number $((optional + 70)) 2)
+echo "DllCharacteristics: $(hex "$dll_flags")"
+for flag in DYNAMIC_BASE:0x40 NX_COMPAT:0x100 NO_SEH:0x400; do
+  [ $((dll_flags & ${flag#*:})) -ne 0 ] || fail "${flag%:*} is off"
+done
+# Data directory 5: the base relocations, without which ASLR cannot move
+# the image.
+[ "$(number $((optional + 140)) 4)" -gt 0 ] || fail "no relocations"
+
+i=0
+while [ $i -lt "$sections" ]; do
+  header=$((section_table + 40 * i))
+  name=$(dd if="$dll" bs=1 skip=$header count=8 2>/dev/null | tr -d '\0')
+  flags=$(number $((header + 36)) 4)
+  # IMAGE_SCN_MEM_EXECUTE, _WRITE and _SHARED.
+  if [ $((flags & 0x20000000)) -ne 0 ] && [ $((flags & 0x80000000)) -ne 0 ]; then
+    fail "section $name is writable and executable ($(hex "$flags"))"
+  fi
+  [ $((flags & 0x10000000)) -eq 0 ] ||
+    fail "section $name is shared between processes ($(hex "$flags"))"
+  i=$((i + 1))
+done
+echo "sections: $sections, none writable and executable, none shared"
 
 sh "$(dirname "$0")/check-system-imports.sh" "$dll" || failed=1
-# The module itself needs no more of Windows than the registry, the message
-# box and the C runtime: a new import is a new dependency of every installer.
+# The module needs no more of Windows than the registry, the message box,
+# the C runtime and the kernel, each a KnownDLL on every Windows since XP:
+# a new import is a new dependency of every installer, and one that is not
+# a KnownDLL is looked for beside the installer first.
 for name in $(i686-w64-mingw32-objdump -p "$dll" |
   sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]'); do
   case $name in
     advapi32.dll | kernel32.dll | msvcrt.dll | user32.dll) ;;
-    *) echo "the module imports more than it needs: $name" >&2; failed=1 ;;
+    *) fail "the module imports $name, which is not a KnownDLL it needs" ;;
   esac
 done
-
-flags=$(i686-w64-mingw32-objdump -p "$dll" |
-  sed -n 's/^DllCharacteristics[[:space:]]*//p')
-echo "DllCharacteristics: $flags"
-# IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE (0x40) and NX_COMPAT (0x100).
-[ $((0x$flags & 0x140)) -eq $((0x140)) ] ||
-  { echo "ASLR or DEP is off" >&2; failed=1; }
 exit $failed
