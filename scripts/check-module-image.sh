@@ -1,15 +1,17 @@
 #!/bin/sh
-# Checks the shipped DLL's image on the build machine, reading its headers
-# as Windows does: at most 96 KiB, as it is embedded in every installer;
-# ASLR (DYNAMIC_BASE, with relocations to move it by), DEP (NX_COMPAT) and
-# NO_SEH (it installs no structured exception handler, so none can be
-# planted in its frames); no section both writable and executable, and none
-# shared between processes; and imports from KnownDLLs only, which Windows
-# loads from its own folder whatever lies beside the installer.
-# Usage: check-module-image.sh path/to/pxPSPlugin.dll
+# Checks a shipped DLL's image on the build machine, reading its headers as
+# Windows does: at most 96 KiB (or the limit given), as it is embedded in
+# every installer; ASLR (DYNAMIC_BASE, with relocations to move it by), DEP
+# (NX_COMPAT) and NO_SEH (it has no structured exception handler, so
+# Windows takes none inside the image, where a handler record overwritten
+# on the stack could otherwise point); no section both writable and
+# executable, and none shared between processes; and imports from KnownDLLs
+# only, which Windows loads from its own folder whatever lies beside the
+# installer.
+# Usage: check-module-image.sh path/to/pxPSPlugin.dll [limit in bytes]
 set -eu
 dll=$1
-limit=98304
+limit=${2:-98304}
 failed=0
 fail() {
   echo "$1" >&2
