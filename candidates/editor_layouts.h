@@ -116,7 +116,7 @@ inline constexpr EditorLayout kPhotoshopElementsLayouts[] = {
 };
 
 inline constexpr EditorLayout kJascLayouts[] = {
-    {"Paint Shop Pro 5 to 8", {{"ImageProcessingFilter", "Directory1"}}, 1, 1},
+    {"Paint Shop Pro 5 to 9", {{"ImageProcessingFilter", "Directory1"}}, 1, 1},
     {"Paint Shop Pro 8, 9",
      {{"FileLocations\\PlugIns", "Dir", nullptr, true}},
      1,

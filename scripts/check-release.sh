@@ -5,8 +5,9 @@
 # guide's own examples run as the guide writes them, from the unpacked
 # folder alone (no import, no source tree), in a fresh prefix that the plain
 # `wine` command starts, each output holding the lines the guide shows for
-# it; and pxhost.exe, alone with the DLL in a folder of its own, runs the
-# DLL beside it. Run by CTest on the build machine itself.
+# it, and each of its code blocks one of them; and pxhost.exe, alone with
+# the DLL in a folder of its own, runs the DLL beside it. Run by CTest on
+# the build machine itself.
 # Usage: check-release.sh ARCHIVE.zip WORK_DIR
 # WORK_DIR is emptied first; its prefix, WORK_DIR/wineprefix, is thus new
 # each time, and removed after a pass (it takes more than a gigabyte).
@@ -48,85 +49,105 @@ export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all
 # No Mono or Gecko installers: the prefix must come up without dialogs.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# The guide's examples, each command a file of its own: the sh blocks as
-# written, the Windows command lines (bat blocks) through wine, and each
-# text block the guide introduces as what a command prints or ends with
-# (its line before ends in "prints:" or "ends:") the lines expected of the
-# command before it; after "ends:", its last lines as they are. The first commands check and unpack the archive
-# beside its .sha256, and their cd leads the others into the unpacked
-# folder.
-version=$(basename "$archive" | sed 's/^pxPSPlugin-\(.*\)-win32\.zip$/\1/')
+# The guide's examples, every code block of it, as a reader pastes them:
+# an sh block is run by sh as it stands (a line wrapped without its
+# backslash fails there as it would in a terminal), a bat block's lines by
+# wine's cmd, and each text block must be what the command before it shows,
+# as the line that introduces it says: "prints:" (these lines, each whole,
+# among its output), "ends:" (its last lines, exactly) or "box:" (the text
+# of a message box it shows). A run must exit 0, unless that line or the
+# lines expected name another "exit status N". A block of any other kind,
+# or a text block that is no command's output, fails the check. The example
+# that unpacks the archive runs first, beside the archive and its .sha256;
+# every other follows in the guide's order, each in the folder where the one
+# before it ended, so the first one's cd leads them into the unpacked
+# release.
 examples="$work/examples"
 mkdir "$examples"
-unzip -p "$archive" GUIDE.md | awk -v dir="$examples" -v version="$version" '
-  function flush() {
-    if (command == "") return
-    n++
-    gsub(/<version>/, version, command)
-    print command > (dir "/" sprintf("%03d", n) ".cmd")
-    close(dir "/" sprintf("%03d", n) ".cmd")
-    command = ""
+unzip -p "$archive" GUIDE.md | awk -v dir="$examples" '
+  function name(n, kind) { return dir "/" sprintf("%03d", n) "." kind }
+  function bad(what) {
+    print "GUIDE.md line " NR ": " what > "/dev/stderr"
+    failed = 1
+    exit 1
   }
-  /^```/ {
-    if (!fenced) {
-      fenced = 1
-      kind = substr($0, 4)
-      if (kind == "text" && expecting) {
-        kind = "expect"
-        out = dir "/" sprintf("%03d", n) "." expecting
-      }
-      next
+  /^```/ && !fenced {
+    fenced = 1
+    kind = substr($0, 4)
+    if (kind == "sh" || kind == "bat") {
+      n++
+      out = name(n, "cmd")
+      printf "" > out
+    } else if (kind == "text") {
+      if (!n || !match(introduction, /(prints|ends|box):$/))
+        bad("a text block that no command before it is said to print or show")
+      kind = substr(introduction, RSTART, RLENGTH - 1)
+      out = name(n, kind)
+    } else {
+      bad("a code block of no kind the check runs (sh, bat or text): " $0)
     }
-    fenced = 0
-    flush()
-    if (kind == "expect") close(out)
+    if (match(introduction, /exit status [0-9]+/))
+      print substr(introduction, RSTART + 12, RLENGTH - 12) > name(n, "status")
     next
   }
-  !fenced {
-    if (!NF) next
-    expecting = ""
-    if (match($0, /(prints|ends):$/))
-      expecting = substr($0, RSTART, RLENGTH - 1)
+  /^```/ { fenced = 0; close(out); next }
+  fenced && kind == "bat" { print "wine cmd /c " $0 > out; next }
+  fenced {
+    print > out
+    if (kind != "sh" && match($0, /\(exit status [0-9]+\)/))
+      print substr($0, RSTART + 13, RLENGTH - 14) > name(n, "status")
     next
   }
-  kind == "expect" { print > out; next }
-  kind == "sh" || kind == "bat" {
-    line = $0
-    if (kind == "bat" && command == "") line = "wine " line
-    continued = sub(/\\$/, "", line)
-    command = command line (continued ? " " : "")
-    if (!continued) flush()
+  NF { introduction = $0 }
+  END {
+    if (failed) exit 1
+    if (fenced) {
+      print "GUIDE.md: a code block that never ends" > "/dev/stderr"
+      exit 1
+    }
   }
-'
+' || fail "GUIDE.md holds a code block the check cannot run"
 ls "$examples"/*.cmd >/dev/null 2>&1 || fail "GUIDE.md has no examples"
+unpacking=$(grep -l '^unzip ' "$examples"/*.cmd | head -n 1)
+[ -n "$unpacking" ] || fail "GUIDE.md never unpacks the release"
 guide="$work/guide"
 mkdir "$guide"
 cp "$archive" "$archive.sha256" "$guide/"
-cd "$guide"
-for example in "$examples"/*.cmd; do
-  out="${example%.cmd}.out"
+here="$guide"
+runExample() {
+  example=$1
+  stem="${example%.cmd}"
   echo "guide: $(cat "$example")"
-  # The author's own configuration, where the guide names one.
-  if grep -q 'my\.ini' "$example" && [ ! -f my.ini ]; then
-    cp samples/config.ini my.ini
-  fi
   status=0
-  { . "$example"; } >"$out" 2>&1 || status=$?
-  sed 's/^/  /' "$out"
-  [ "$status" -eq 0 ] || fail "the guide's example exited with $status"
-  for expected in "${example%.cmd}".prints "${example%.cmd}".ends; do
-    [ -f "$expected" ] || continue
+  (cd "$here" && sh -eu -c '. "$1"; pwd >"$2"' example "$example" \
+    "$stem.where") >"$stem.out" 2>&1 || status=$?
+  sed 's/^/  /' "$stem.out"
+  expected=0
+  [ -f "$stem.status" ] && expected=$(sort -u "$stem.status")
+  [ "$status" = "$expected" ] ||
+    fail "the guide's example exited with $status, not $expected"
+  [ -f "$stem.where" ] && here=$(cat "$stem.where")
+  if [ -f "$stem.prints" ]; then
     while IFS= read -r line; do
-      grep -qxF -- "$line" "$out" || fail "no line: $line"
-    done <"$expected"
-  done
-  if [ -f "${example%.cmd}.ends" ]; then
-    tail -n "$(wc -l <"${example%.cmd}.ends")" "$out" |
-      cmp -s - "${example%.cmd}.ends" ||
+      grep -qxF -- "$line" "$stem.out" || fail "no line: $line"
+    done <"$stem.prints"
+  fi
+  if [ -f "$stem.ends" ]; then
+    tail -n "$(wc -l <"$stem.ends")" "$stem.out" | cmp -s - "$stem.ends" ||
       fail "the guide's example does not end as the guide shows"
   fi
+  if [ -f "$stem.box" ]; then
+    # pxhost prints a box's text on one line, quotes and line ends escaped.
+    text=$(sed 's/"/\\"/g' "$stem.box" | awk '{ printf "%s\\n", $0 }')
+    grep -qF -- "text \"$text\"" "$stem.out" ||
+      fail "the guide's example shows no such box"
+  fi
+}
+runExample "$unpacking"
+for example in "$examples"/*.cmd; do
+  [ "$example" = "$unpacking" ] || runExample "$example"
 done
-[ "$(pwd)" != "$guide" ] || fail "the guide's examples never entered the unpacked folder"
+[ "$here" != "$guide" ] || fail "the guide's examples never entered the unpacked release"
 cd "$work"
 
 alone="$work/alone"

@@ -24,8 +24,11 @@ cp "$root/LICENSE" "$stage/LICENSE"
 cp -R "$root/samples" "$stage/samples"
 find "$stage/samples" -name ".*" -exec rm -f {} +
 
-# The guide names the release it came with in its title.
-sed '1s/^# pxPSPlugin /# pxPSPlugin '"$version"' /' "$root/GUIDE.md" >"$stage/GUIDE.md"
+# The guide names the release it came with, in its title and in the
+# archive's name its commands check and unpack, so that they run as pasted.
+sed -e '1s/^# pxPSPlugin /# pxPSPlugin '"$version"' /' \
+  -e "s/pxPSPlugin-<version>-win32/pxPSPlugin-$version-win32/g" \
+  "$root/GUIDE.md" >"$stage/GUIDE.md"
 
 (cd "$stage" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' |
   LC_ALL=C sort | xargs -d "\n" sha256sum >SHA256SUMS)

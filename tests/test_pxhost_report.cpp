@@ -139,7 +139,7 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
     Photoshop Elements, HKLM\Software\Adobe\Photoshop Elements (32-bit view): not read: family not asked for (see Editors)
     Paint Shop Pro, HKCU\Software\JASC: opened
       version key "Paint Shop Pro 9" (version 9)
-        ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins", a candidate
+        ImageProcessingFilter (layout Paint Shop Pro 5 to 9), value "Directory1": "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins", a candidate
     Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: read only with Editors
     Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: read only with Editors
     PhotoLine, HKCU\Software\Computerinsel\PhotoLine\Settings: not read: family not asked for (see Editors)
@@ -271,12 +271,12 @@ TEST_F(PxhostOnSamples, EveryMissIsExplainedAndTracedAndTheNearOnesHinted) {
     Photoshop Elements, HKLM\Software\Adobe\Photoshop Elements (32-bit view): not read: family not asked for (see Editors)
     Paint Shop Pro, HKCU\Software\JASC: opened
       version key "Paint Shop Pro 5" (version 5)
-        ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": the empty text, no candidate
+        ImageProcessingFilter (layout Paint Shop Pro 5 to 9), value "Directory1": the empty text, no candidate
       version key "Paint Shop Pro 6" (version 6)
-        ImageProcessingFilter (layout Paint Shop Pro 5 to 8): key absent
+        ImageProcessingFilter (layout Paint Shop Pro 5 to 9): key absent
       version key "paint shop pro 7": its name is no version name, not read
       version key "Paint Shop Pro 8" (version 8)
-        ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": absent, no candidate
+        ImageProcessingFilter (layout Paint Shop Pro 5 to 9), value "Directory1": absent, no candidate
     Paint Shop Pro, HKCU\Software\Corel\Paint Shop Pro: not read: read only with Editors
     Paint Shop Pro, HKCU\Software\Corel\PaintShop Pro: not read: read only with Editors
     PhotoLine, HKCU\Software\Computerinsel\PhotoLine\Settings: not read: family not asked for (see Editors)
@@ -383,7 +383,7 @@ TEST_F(PxhostOnSamples, TheDecisionNamesWhatNoFolderCanBe) {
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   const char* const lines[] = {
       R"(        value "PluginPath": "C:\???\Plug-Ins" holds "?", which no Windows path may hold (the ANSI registry functions give it for a character the ANSI code page lacks), no candidate)",
-      R"(        ImageProcessingFilter (layout Paint Shop Pro 5 to 8), value "Directory1": data of type REG_DWORD, which no folder can be, no candidate)",
+      R"(        ImageProcessingFilter (layout Paint Shop Pro 5 to 9), value "Directory1": data of type REG_DWORD, which no folder can be, no candidate)",
       R"(      value "InstallDir": the empty text, no candidate)",
       "  winner: the default (nothing found: the default)",
   };
