@@ -186,8 +186,17 @@ FindAnswer answerFind(const std::vector<Switch>& switches) {
   return answer;
 }
 
-std::vector<std::wstring> poppedTexts(const FindAnswer& answer) {
+std::vector<std::wstring> poppedTexts(const FindAnswer& answer,
+                                      std::size_t stringSize) {
   if (!answer.fault.empty()) return {kErrorWord, answer.fault};
+  for (const FoundLine& line : answer.lines) {
+    if (line.folder.size() >= stringSize) {
+      return {kErrorWord,
+              L"nsPxPS::Find: a folder found is longer than this installer's "
+              L"texts (NSIS_MAX_STRLEN): " +
+                  line.folder};
+    }
+  }
   std::string count;
   appendDecimal(count, static_cast<unsigned>(answer.lines.size()));
   std::vector<std::wstring> texts = {kFoundWord, answer.lines.front().folder,

@@ -32,7 +32,10 @@ FindAnswer answerFind(const std::vector<Switch>& switches);
 
 // What the script pops, in order: "ok", the chosen folder, the number of
 // lines, then each line's folder and name; or "error" and the fault's text.
-std::vector<std::wstring> poppedTexts(const FindAnswer& answer);
+// A folder that an entry of stringSize characters cannot hold would reach
+// the script cut, so it makes an error instead.
+std::vector<std::wstring> poppedTexts(const FindAnswer& answer,
+                                      std::size_t stringSize);
 
 inline constexpr wchar_t kFoundWord[] = L"ok";
 inline constexpr wchar_t kErrorWord[] = L"error";

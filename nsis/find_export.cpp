@@ -24,22 +24,8 @@ void setErrorFlag(ExtraParameters* extra) noexcept {
   if (extra && extra->execFlags) extra->execFlags->execError = 1;
 }
 
-// A found line longer than the installer's texts would reach the script
-// cut, so it is a failure instead.
-std::vector<std::wstring> fitted(std::vector<std::wstring> texts,
-                                 const Stack& stack) {
-  for (const std::wstring& text : texts) {
-    if (!stack.fits(text)) {
-      return {kErrorWord,
-              L"nsPxPS::Find: a folder found is longer than this installer's "
-              L"texts (NSIS_MAX_STRLEN): " +
-                  text};
-    }
-  }
-  return texts;
-}
-
-void find(int stringSize, StackEntry** stacktop, ExtraParameters* extra) {
+void find(int stringSize, StackEntry** stacktop,
+          ExtraParameters* extra) noexcept {
   Stack stack(stacktop, stringSize);
   if (!makeThreadReadyForFailures()) {
     stack.pushInPopOrder(kErrorWord, std::bad_alloc().what());
@@ -48,10 +34,11 @@ void find(int stringSize, StackEntry** stacktop, ExtraParameters* extra) {
   }
   try {
     const auto texts =
-        fitted(poppedTexts(answerFind(popSwitches(stack))), stack);
+        poppedTexts(answerFind(popSwitches(stack)), stack.stringSize());
     if (texts.front() == kErrorWord) setErrorFlag(extra);
     if (!stack.pushInPopOrder(texts)) throw std::bad_alloc();
   } catch (...) {
+    dropSwitches(stack);
     stack.pushInPopOrder(kErrorWord, currentFailureText(kUnknownExceptionText));
     setErrorFlag(extra);
   }

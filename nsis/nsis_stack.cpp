@@ -7,11 +7,17 @@ namespace pxps::nsis {
 Stack::Stack(StackEntry** top, int stringSize) noexcept
     : top_(top), stringSize_(stringSize > 0 ? stringSize : 0) {}
 
-std::optional<std::wstring> Stack::peek() const {
-  if (!top_ || !*top_ || stringSize_ == 0) return std::nullopt;
-  const wchar_t* text = (*top_)->text;
+const wchar_t* Stack::topText() const noexcept {
+  if (!top_ || !*top_ || stringSize_ == 0) return nullptr;
   // Never beyond the entry, should the installer's text lack its NUL.
-  return std::wstring(text, wcsnlen(text, stringSize_));
+  (*top_)->text[stringSize_ - 1] = L'\0';
+  return (*top_)->text;
+}
+
+std::optional<std::wstring> Stack::peek() const {
+  const wchar_t* const text = topText();
+  if (!text) return std::nullopt;
+  return std::wstring(text);
 }
 
 void Stack::drop() noexcept {
@@ -19,10 +25,6 @@ void Stack::drop() noexcept {
   StackEntry* const entry = *top_;
   *top_ = entry->next;
   GlobalFree(entry);
-}
-
-bool Stack::fits(const std::wstring& text) const noexcept {
-  return text.size() < stringSize_;
 }
 
 namespace {

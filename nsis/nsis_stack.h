@@ -66,15 +66,18 @@ class Stack {
   // The top entry's text, without taking it; nothing when the stack is
   // empty.
   std::optional<std::wstring> peek() const;
+  // The top entry's text in place, NUL-terminated within the entry; null
+  // when the stack is empty.
+  const wchar_t* topText() const noexcept;
   // Takes the top entry off and frees it.
   void drop() noexcept;
 
-  // Whether a text fits an entry: string_size characters, NUL included.
-  bool fits(const std::wstring& text) const noexcept;
+  // The characters of an entry, its NUL included.
+  std::size_t stringSize() const noexcept { return stringSize_; }
 
   // Pushes the texts so that the script pops them in the order given. All
   // entries are made before any is pushed: when memory runs out, none is
-  // pushed and the answer is false. Every text must fit.
+  // pushed and the answer is false. A text longer than an entry is cut.
   bool pushInPopOrder(const std::vector<std::wstring>& texts) const noexcept;
   // The same for two texts, the second in ASCII, cut to fit; needs no
   // memory but the entries'.

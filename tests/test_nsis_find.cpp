@@ -1,0 +1,251 @@
+// nsPxPS::Find called as an NSIS installer calls it: the module's own
+// search answered on the stack, the switches taken as NSIS plug-ins take
+// them, every faulty configuration an error text and nothing else, and
+// running out of memory at any allocation never a silent wrong answer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nsis/find_call.h"
+#include "tests/fixtures/nsis_session.h"
+#include "tests/fixtures/registry_tree.h"
+#include "tests/fixtures/rich_registry.h"
+#include "tests/support/param_name.h"
+
+namespace {
+
+using pxhost::NsisAnswer;
+using pxtest::switches;
+
+// What a script leaves beneath the call's own entries.
+const std::wstring kScriptsOwn = L"the script's own";
+
+std::string utf8(const std::wstring& wide) {
+  std::string text(wide.size() * 3, '\0');
+  text.resize(WideCharToMultiByte(
+      CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+      static_cast<int>(text.size()), nullptr, nullptr));
+  return text;
+}
+
+// Today's machine searched for a 64-bit plug-in, with the earlier
+// installation's record read.
+std::vector<std::pair<std::wstring, std::wstring>> todaysSwitches() {
+  return {{L"InstallPathKey", L"HKCU\\Software\\PxTest\\Product"},
+          {L"InstallPathLabel", L"InstallDir"},
+          {L"DefaultPath", L"C:\\Program Files\\Plugins"},
+          {L"Editors", L"Photoshop, Photoshop Elements, Paint Shop Pro"},
+          {L"PluginArchitecture", L"x64"},
+          {L"ProductName", L"Sharpen"}};
+}
+
+std::vector<std::wstring> withScriptsOwn(std::vector<std::wstring> entries) {
+  entries.push_back(L"/END");
+  entries.push_back(kScriptsOwn);
+  return entries;
+}
+
+class NsisFind : public ::testing::Test {
+ protected:
+  void SetUp() override { pxtest::addTodaysEditors(registry_); }
+
+  pxtest::RegistryTree registry_;
+  pxtest::NsisSession session_;
+};
+
+TEST_F(NsisFind, AnswersWithTheModulesSearchOnTheStack) {
+  const NsisAnswer answer =
+      session_.find(withScriptsOwn(switches(todaysSwitches())));
+  // The same search in this program, from the same sources.
+  std::vector<pxps::nsis::Switch> asTaken;
+  for (const auto& [name, value] : todaysSwitches()) {
+    asTaken.push_back({name, value, true});
+  }
+  std::vector<std::wstring> expected = pxps::nsis::poppedTexts(
+      pxps::nsis::answerFind(asTaken), pxhost::kNsisStringSize);
+  expected.push_back(kScriptsOwn);
+  EXPECT_EQ(answer.stack, expected);
+  EXPECT_FALSE(answer.errorFlag);
+  ASSERT_GE(answer.stack.size(), 9u);
+  EXPECT_EQ(answer.stack[0], L"ok");
+  EXPECT_EQ(answer.stack[1], L"C:\\PS 2025\\Plug-ins\\Sharpen");
+  EXPECT_EQ(answer.stack[3], answer.stack[1]);
+  EXPECT_EQ(answer.stack[4], L"Adobe Photoshop 2025");
+  EXPECT_EQ(answer.stack[answer.stack.size() - 3],
+            L"C:\\Program Files\\Plugins");
+  EXPECT_EQ(answer.stack[answer.stack.size() - 2], L"Default folder");
+  EXPECT_EQ(std::stoul(answer.stack[2]) * 2 + 4, answer.stack.size());
+  EXPECT_TRUE(session_.boxes.boxes().empty());
+  EXPECT_EQ(session_.registry.openKeys(), 0u);
+}
+
+TEST_F(NsisFind, WithoutProductNameOffersTheEditorsOwnFolders) {
+  auto named = todaysSwitches();
+  named.pop_back();
+  const NsisAnswer answer = session_.find(withScriptsOwn(switches(named)));
+  ASSERT_GE(answer.stack.size(), 2u);
+  EXPECT_EQ(answer.stack[1], L"C:\\PS 2025\\Plug-ins");
+}
+
+TEST_F(NsisFind, TakesTheSwitchesUpToEndOrTheFirstOtherEntry) {
+  // The script's own entry beneath /END may start with a slash too.
+  std::vector<std::wstring> entries = switches(todaysSwitches());
+  entries.insert(entries.end(), {L"/END", L"/Editors=GIMP", kScriptsOwn});
+  NsisAnswer answer = session_.find(entries);
+  ASSERT_GE(answer.stack.size(), 3u);
+  EXPECT_EQ(answer.stack[0], L"ok");
+  EXPECT_EQ(answer.stack[answer.stack.size() - 2], L"/Editors=GIMP");
+  EXPECT_EQ(answer.stack.back(), kScriptsOwn);
+
+  entries = switches(todaysSwitches());
+  entries.push_back(kScriptsOwn);
+  answer = session_.find(entries);
+  EXPECT_EQ(answer.stack[0], L"ok");
+  EXPECT_EQ(answer.stack.back(), kScriptsOwn);
+  EXPECT_NE(answer.stack[answer.stack.size() - 2], kScriptsOwn);
+}
+
+TEST_F(NsisFind, AFolderLongerThanTheInstallersTextsIsAnError) {
+  // Switches that fit entries of 24 characters, a winner that does not.
+  const NsisAnswer answer = session_.find(
+      withScriptsOwn(switches({{L"InstallPathKey", L"HKCU\\PxTest"},
+                               {L"InstallPathLabel", L"Dir"},
+                               {L"DefaultPath", L"C:\\Plugins"},
+                               {L"Editors", L"Photoshop"},
+                               {L"PluginArchitecture", L"x64"},
+                               {L"ProductName", L"Sharpen"}})),
+      24);
+  ASSERT_EQ(answer.stack.size(), 3u);
+  EXPECT_EQ(answer.stack[0], L"error");
+  EXPECT_EQ(answer.stack[1], L"nsPxPS::Find: a folder ");  // cut to fit
+  EXPECT_TRUE(answer.errorFlag);
+}
+
+struct Faulty {
+  const char* name;
+  std::vector<std::wstring> entries;
+  std::wstring text;  // the error text, whole
+};
+
+void PrintTo(const Faulty& faulty, std::ostream* out) { *out << faulty.name; }
+
+std::vector<std::wstring> todaysWith(const std::wstring& name,
+                                     const std::wstring& entry) {
+  std::vector<std::wstring> entries;
+  bool replaced = false;
+  for (const auto& [given, value] : todaysSwitches()) {
+    if (given == name) {
+      replaced = true;
+      if (!entry.empty()) entries.push_back(entry);
+    } else {
+      entries.push_back(L"/" + given + L"=" + value);
+    }
+  }
+  if (!replaced) entries.push_back(entry);
+  return entries;
+}
+
+const std::wstring kNeeds =
+    L"nsPxPS::Find needs /InstallPathKey=, /InstallPathLabel= and "
+    L"/DefaultPath=, each with a value; ";
+
+const Faulty kFaulty[] = {
+    {"DefaultPath missing", todaysWith(L"DefaultPath", L""),
+     kNeeds + L"/DefaultPath= is missing."},
+    {"InstallPathKey empty", todaysWith(L"InstallPathKey", L"/InstallPathKey="),
+     kNeeds + L"/InstallPathKey= is empty."},
+    {"Editors naming no family",
+     todaysWith(L"Editors", L"/Editors=Photoshop, GIMP"),
+     L"nsPxPS::Find: /Editors= is \"Photoshop, GIMP\". Give it a "
+     L"comma-separated list of any of Photoshop,\nPhotoshop Elements, Paint "
+     L"Shop Pro (or PaintShop Pro),\nPhotoshop shared folder, PhotoLine and "
+     L"PhotoPlus,\nor leave it empty.\n"},
+    {"architecture arm64",
+     todaysWith(L"PluginArchitecture", L"/PluginArchitecture=arm64"),
+     L"nsPxPS::Find: /PluginArchitecture= is \"arm64\". Give it x86 or x64, "
+     L"or leave it empty for x86.\n"},
+    {"a list variable, which Find has no use for",
+     todaysWith(L"PathListVariable", L"/PathListVariable=Folders"),
+     L"nsPxPS::Find: /PathListVariable is no switch of Find. It takes "
+     L"/InstallPathKey=, /InstallPathLabel=, /DefaultPath=, /Editors=, "
+     L"/PluginArchitecture=, /ProductName= and /END."},
+    {"a switch without its value", todaysWith(L"Editors", L"/Editors"),
+     L"nsPxPS::Find: /Editors has no value: write /Editors=value."},
+    {"a switch given twice", todaysWith(L"Unknown", L"/pluginarchitecture=x86"),
+     L"nsPxPS::Find: /pluginarchitecture is given twice."},
+};
+
+class NsisFindFaulty : public NsisFind,
+                       public ::testing::WithParamInterface<Faulty> {};
+
+TEST_P(NsisFindFaulty, GivesItsErrorTextAndNothingElse) {
+  session_.registry.resetCounts();
+  const NsisAnswer answer = session_.find(withScriptsOwn(GetParam().entries));
+  const std::vector<std::wstring> expected = {L"error", GetParam().text,
+                                              kScriptsOwn};
+  EXPECT_EQ(answer.stack, expected)
+      << utf8(answer.stack.size() > 1 ? answer.stack[1] : L"");
+  EXPECT_TRUE(answer.errorFlag);
+  EXPECT_TRUE(session_.boxes.boxes().empty());
+  for (const auto function : {pxhost::RegistryFunction::kOpenKey,
+                              pxhost::RegistryFunction::kQueryValue}) {
+    EXPECT_EQ(session_.registry.count(function), 0u) << "read the registry";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, NsisFindFaulty,
+                         ::testing::ValuesIn(kFaulty), pxtest::ParamName{});
+
+// Each allocation of the call failed in turn, alone and from that one on:
+// every block given back, every key closed, and the answer either the whole
+// one, an error, or fewer lines after a box that said why.
+TEST_F(NsisFind, EveryAllocationFailingGivesNoSilentWrongAnswer) {
+  const std::vector<std::wstring> entries =
+      withScriptsOwn(switches(todaysSwitches()));
+  // The thread's first entry makes what it keeps until it ends.
+  session_.find(entries);
+  const std::size_t blocksBefore = session_.heap.liveBlocks();
+  session_.heap.resetCounters();
+  const NsisAnswer baseline = session_.find(entries);
+  const std::uint64_t attempts = session_.heap.attempts();
+  ASSERT_GT(attempts, 10u);
+  ASSERT_EQ(session_.heap.liveBlocks(), blocksBefore);
+
+  for (const bool fromThere : {false, true}) {
+    for (std::uint64_t n = 1; n <= attempts; ++n) {
+      SCOPED_TRACE((fromThere ? "from allocation " : "allocation ") +
+                   std::to_string(n));
+      session_.boxes.clear();
+      session_.heap.resetCounters();
+      if (fromThere) {
+        session_.heap.failFrom(n);
+      } else {
+        session_.heap.failOnly(n);
+      }
+      const NsisAnswer answer = session_.find(entries);
+      session_.heap.failNone();
+      EXPECT_EQ(session_.heap.liveBlocks(), blocksBefore) << "blocks left";
+      EXPECT_EQ(session_.registry.openKeys(), 0u) << "keys left open";
+      EXPECT_EQ(session_.heap.guardViolations(), 0u);
+      ASSERT_FALSE(answer.stack.empty());
+      EXPECT_EQ(answer.stack.back(), kScriptsOwn);
+      if (answer.stack == baseline.stack) continue;
+      if (answer.stack[0] == L"error") {
+        EXPECT_EQ(answer.stack.size(), 3u);
+        EXPECT_EQ(answer.stack[1], L"std::bad_alloc");
+        EXPECT_TRUE(answer.errorFlag);
+        continue;
+      }
+      // A search section that failed says so in its box, and the others'
+      // folders are still offered.
+      ASSERT_FALSE(session_.boxes.boxes().empty()) << "a silent wrong answer";
+      for (const pxhost::CapturedBox& box : session_.boxes.boxes()) {
+        EXPECT_EQ(box.text, "std::bad_alloc") << box.caption;
+      }
+    }
+  }
+}
+
+}  // namespace

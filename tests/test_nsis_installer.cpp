@@ -1,0 +1,234 @@
+// The example NSIS installer, built by makensis, run silently on the sample
+// machines: its copies land in exactly the folders the module's own search
+// gives for each architecture, its uninstaller leaves none of them, a
+// second installation finds the first, and a faulty configuration installs
+// nothing.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "host/registry_view.h"
+#include "host/windows_path.h"
+#include "nsis/find_call.h"
+#include "tests/fixtures/child_process.h"
+#include "tests/support/pxhost_on_samples.h"
+
+namespace {
+
+using pxps::nsis::FindAnswer;
+using pxps::nsis::FoundLine;
+
+std::wstring utf16(const std::string& ansi) {
+  std::wstring wide(ansi.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_ACP, 0, ansi.data(),
+                                  static_cast<int>(ansi.size()), wide.data(),
+                                  static_cast<int>(wide.size())));
+  return wide;
+}
+
+std::string utf8(const std::wstring& wide) {
+  std::string text(wide.size() * 3, '\0');
+  text.resize(WideCharToMultiByte(
+      CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+      static_cast<int>(text.size()), nullptr, nullptr));
+  return text;
+}
+
+std::wstring environment(const wchar_t* name) {
+  wchar_t value[MAX_PATH] = {};
+  GetEnvironmentVariableW(name, value, MAX_PATH);
+  return value;
+}
+
+// One build of the plug-in, as the example installs it.
+struct Build {
+  std::wstring architecture;  // x86 or x64
+  std::wstring earlierValue;  // where its earlier installation is recorded
+  std::wstring defaultFolder;
+};
+
+// The builds the example installs on this Windows: both on a 64-bit one,
+// the 32-bit one alone on a 32-bit Windows.
+std::vector<Build> builds() {
+  const std::wstring suffix = L"\\Example Filters\\Sharpen";
+  if (!pxhost::runsOn64BitWindows()) {
+    return {{L"x86", L"PluginFolder", environment(L"ProgramFiles") + suffix}};
+  }
+  return {{L"x86", L"PluginFolder", environment(L"ProgramFiles(x86)") + suffix},
+          {L"x64", L"PluginFolder64", environment(L"ProgramW6432") + suffix}};
+}
+
+// What the module's own search gives the build, asked as the example asks.
+FindAnswer searched(const Build& build) {
+  const std::vector<pxps::nsis::Switch> switches = {
+      {L"InstallPathKey", L"HKCU\\Software\\Example Filters\\Sharpen", true},
+      {L"InstallPathLabel", build.earlierValue, true},
+      {L"DefaultPath", build.defaultFolder, true},
+      {L"Editors", utf16(PXPS_EXAMPLE_EDITORS), true},
+      {L"PluginArchitecture", build.architecture, true},
+      {L"ProductName", L"Sharpen", true}};
+  return pxps::nsis::answerFind(switches);
+}
+
+std::wstring copyIn(const std::wstring& folder, const Build& build) {
+  return folder + L"\\Sharpen-" + build.architecture + L".8bf";
+}
+
+bool exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The folder and every folder above it.
+void makeFolders(const std::wstring& folder) {
+  for (std::size_t slash = folder.find(L'\\', 3);;
+       slash = folder.find(L'\\', slash + 1)) {
+    CreateDirectoryW(folder.substr(0, slash).c_str(), nullptr);
+    if (slash == std::wstring::npos) return;
+  }
+}
+
+std::wstring parentOf(const std::wstring& folder) {
+  return folder.substr(0, folder.rfind(L'\\'));
+}
+
+class ExampleInstaller : public pxtest::PxhostOnSamples {
+ protected:
+  ExampleInstaller() {
+    // A 32-bit Windows takes the samples' WOW6432Node keys as they are
+    // named.
+    registry_.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\Adobe");
+    registry_.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\Serif");
+    registry_.alsoRemove(HKEY_LOCAL_MACHINE,
+                         "Software\\Microsoft\\Windows\\CurrentVersion\\"
+                         "Uninstall\\Example Filters Sharpen");
+  }
+
+  // The sample machine, with each editor's folder made on the disk and
+  // nothing left of an earlier test's installation.
+  void prepare(const std::string& sample) {
+    importSample(sample);
+    for (const Build& build : builds()) {
+      for (const FoundLine& line : searched(build).lines) {
+        makeFolders(parentOf(line.folder));
+        DeleteFileW(copyIn(line.folder, build).c_str());
+        RemoveDirectoryW(line.folder.c_str());
+      }
+    }
+    removeUninstaller();
+  }
+
+  static void removeUninstaller() {
+    const std::wstring folder = builds().front().defaultFolder;
+    DeleteFileW((folder + L"\\Uninstall.exe").c_str());
+    RemoveDirectoryW(folder.c_str());
+  }
+
+  // An NSIS installer reads its own options from the raw command line,
+  // unquoted.
+  static pxtest::ProcessResult install(const char* installer,
+                                       const std::string& options = "/S") {
+    return pxtest::runProcessUtf8(pxhost::windowsPathFor(installer), {},
+                                  options);
+  }
+
+  // The uninstaller where the example puts it, run in place so that it ends
+  // when it is done; run so, it leaves itself to its caller to remove.
+  static DWORD uninstall() {
+    const std::wstring folder = builds().front().defaultFolder;
+    const std::wstring uninstaller = folder + L"\\Uninstall.exe";
+    const DWORD status =
+        pxtest::runProcessUtf8(utf8(uninstaller), {}, "/S _?=" + utf8(folder))
+            .exitCode;
+    removeUninstaller();
+    return status;
+  }
+
+  // Every folder the search gives a build, with whether it holds the copy.
+  static void expectCopies(const Build& build, std::size_t linesWithCopy) {
+    const FindAnswer found = searched(build);
+    ASSERT_TRUE(found.fault.empty()) << utf8(found.fault);
+    for (std::size_t k = 0; k < found.lines.size(); ++k) {
+      EXPECT_EQ(exists(copyIn(found.lines[k].folder, build)), k < linesWithCopy)
+          << utf8(build.architecture) << " line " << k + 1 << ": "
+          << utf8(found.lines[k].folder);
+    }
+  }
+
+  static void expectNoCopies(const std::vector<FindAnswer>& before) {
+    const std::vector<Build> each = builds();
+    for (std::size_t b = 0; b < each.size(); ++b) {
+      for (const FoundLine& line : before[b].lines) {
+        EXPECT_FALSE(exists(copyIn(line.folder, each[b]))) << utf8(line.folder);
+        EXPECT_FALSE(exists(line.folder)) << utf8(line.folder);
+      }
+    }
+  }
+
+  static std::vector<FindAnswer> searchedForEachBuild() {
+    std::vector<FindAnswer> found;
+    for (const Build& build : builds()) found.push_back(searched(build));
+    return found;
+  }
+};
+
+class ExampleInstallerOnSample
+    : public ExampleInstaller,
+      public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExampleInstallerOnSample, InstallsIntoTheSearchsFoldersAndUninstalls) {
+  prepare(GetParam());
+  const std::vector<FindAnswer> before = searchedForEachBuild();
+
+  ASSERT_EQ(install(PXPS_EXAMPLE_INSTALLER).exitCode, 0u);
+  // Silent: the best folder of each build, and only that one. The search
+  // now finds that folder as the earlier installation's.
+  for (std::size_t b = 0; b < builds().size(); ++b) {
+    const Build build = builds()[b];
+    const FindAnswer after = searched(build);
+    ASSERT_FALSE(after.lines.empty());
+    EXPECT_EQ(after.lines.front().name, L"Earlier installation");
+    EXPECT_EQ(after.lines.front().folder, before[b].lines.front().folder);
+    for (std::size_t k = 0; k < before[b].lines.size(); ++k) {
+      EXPECT_EQ(exists(copyIn(before[b].lines[k].folder, build)), k == 0)
+          << utf8(before[b].lines[k].folder);
+    }
+  }
+
+  // A second installation over the first: into the earlier installation's
+  // folder again, and nowhere else.
+  ASSERT_EQ(install(PXPS_EXAMPLE_INSTALLER).exitCode, 0u);
+  for (const Build& build : builds()) expectCopies(build, 1);
+
+  ASSERT_EQ(uninstall(), 0u);
+  expectNoCopies(before);
+
+  // Into every folder found, and out again.
+  ASSERT_EQ(install(PXPS_EXAMPLE_INSTALLER, "/S /EVERYFOLDER").exitCode, 0u);
+  for (std::size_t b = 0; b < builds().size(); ++b) {
+    for (const FoundLine& line : before[b].lines) {
+      EXPECT_TRUE(exists(copyIn(line.folder, builds()[b])))
+          << utf8(line.folder);
+    }
+  }
+  ASSERT_EQ(uninstall(), 0u);
+  expectNoCopies(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ExampleInstallerOnSample,
+                         ::testing::Values("photoshop-and-psp.reg",
+                                           "todays-machine.reg",
+                                           "two-photoshops.reg",
+                                           "nothing-installed.reg"));
+
+TEST_F(ExampleInstaller, FaultyConfigurationInstallsNothing) {
+  prepare("todays-machine.reg");
+  const std::vector<FindAnswer> before = searchedForEachBuild();
+  EXPECT_EQ(install(PXPS_FAULTY_EXAMPLE_INSTALLER).exitCode, 2u);
+  expectNoCopies(before);
+  EXPECT_FALSE(exists(builds().front().defaultFolder + L"\\Uninstall.exe"));
+}
+
+}  // namespace
