@@ -23,7 +23,7 @@ constexpr std::uint32_t kPluginVersion =
 // The text and one NUL; the field's bytes after it stay as the host left
 // them.
 template <std::size_t Width, std::size_t Length>
-void copyText(char (&field)[Width], const char (&text)[Length]) {
+void copyText(char (&field)[Width], const char (&text)[Length]) noexcept {
   static_assert(Length <= Width, "text does not fit its field");
   std::memcpy(field, text, Length);
 }
@@ -31,22 +31,24 @@ void copyText(char (&field)[Width], const char (&text)[Length]) {
 }  // namespace
 }  // namespace pxps
 
+// Often the host's first call on a thread, which makes the thread's
+// exception state as every entry does, for the events that follow on it.
+// Filling the record needs neither that state nor memory and raises nothing
+// (every text is checked to fit as the module is built), so it runs
+// outside the failure guard: the record is filled even on a thread whose
+// first allocation fails, and no box says that something failed.
 extern "C" void WINAPI GetPluginInfo(pxps::PluginInfo* info) {
   using namespace pxps;
-  runEntryGuarded(
-      "C++ Exception: GetPluginInfo",
-      [info] {
-        if (info->hostVersion < kMinimumHostVersion) return;
-        info->reservedWord = 0;
-        info->versionWord = kVersionWord;
-        copyText(info->shortName, PXPS_SHORT_NAME);
-        copyText(info->fullName, PXPS_FULL_NAME);
-        info->reservedByte = 0;
-        info->pluginVersion = kPluginVersion;
-        copyText(info->author, PXPS_AUTHOR);
-        copyText(info->description, PXPS_DESCRIPTION);
-        copyText(info->legalNotice, PXPS_LEGAL_NOTICE);
-        info->eventsHandler = &EventsHandler;
-      },
-      "Unknown exception type.");
+  makeThreadReadyForFailures();
+  if (info->hostVersion < kMinimumHostVersion) return;
+  info->reservedWord = 0;
+  info->versionWord = kVersionWord;
+  copyText(info->shortName, PXPS_SHORT_NAME);
+  copyText(info->fullName, PXPS_FULL_NAME);
+  info->reservedByte = 0;
+  info->pluginVersion = kPluginVersion;
+  copyText(info->author, PXPS_AUTHOR);
+  copyText(info->description, PXPS_DESCRIPTION);
+  copyText(info->legalNotice, PXPS_LEGAL_NOTICE);
+  info->eventsHandler = &EventsHandler;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <thread>
@@ -42,6 +43,27 @@ TEST(FirstRaiseOnAThread, IsReportedWhenEveryAllocationFails) {
   EXPECT_FALSE(host.variable("InstallPath"));
 }
 
+// GetPluginInfo needs no memory: on a fresh thread whose every allocation
+// fails, it fills the record as on any other, with no box.
+TEST(PluginInfoOnAThread, IsFilledWhenEveryAllocationFails) {
+  WatchedPlugin watched;
+  pxps::PluginInfo record{};
+  record.hostVersion = pxhost::kHostVersion;
+  watched.heap.resetCounters();
+  watched.heap.failFrom(1);
+  std::thread([&] {
+    pxhost::procAddress<pxps::GetPluginInfoFunction>(watched.plugin.module(),
+                                                     "GetPluginInfo")(&record);
+  }).join();
+  watched.heap.failNone();
+
+  EXPECT_GE(watched.heap.failures(), 1u) << "the thread's state was made";
+  EXPECT_TRUE(watched.plugin.boxes().empty());
+  const pxps::PluginInfo& filled = watched.plugin.info();
+  EXPECT_EQ(std::memcmp(&record, &filled, sizeof record), 0);
+  EXPECT_EQ(record.eventsHandler, filled.eventsHandler);
+}
+
 // What an entry on a fresh thread works with: the plug-in, its host, and
 // the record GetPluginInfo fills, as the host would pass it on that thread.
 struct Scene {
@@ -74,15 +96,6 @@ bool aRunReachesTheHost(Scene& scene) {
 }
 
 const FirstEntry kFirstEntries[] = {
-    {"GetPluginInfo", "C++ Exception: GetPluginInfo", false,
-     [](Scene& scene) {
-       pxhost::procAddress<pxps::GetPluginInfoFunction>(
-           scene.watched.plugin.module(), "GetPluginInfo")(&scene.record);
-     },
-     [](Scene& scene) {
-       return scene.record.eventsHandler ==
-              scene.watched.plugin.info().eventsHandler;
-     }},
     {"start event", kEventsCaption, false,
      [](Scene& scene) { scene.watched.plugin.start(scene.host); },
      aRunReachesTheHost},
