@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/registry.h"
+#include "detect/config_parameters.h"
 #include "host/allocation_hooks.h"
 #include "host/machine_file.h"
 #include "host/machine_replay.h"
@@ -751,7 +752,8 @@ int main(int argc, char** argv) {
     char host[32];
     std::snprintf(host, sizeof host, "%zu=%zux2+%zu+1%s", c.hostCalls,
                   c.hostReads, c.hostQueries, c.readsInPairs ? "" : "!");
-    allMinimal = allMinimal && c.readsInPairs && c.hostCalls == 17;
+    allMinimal = allMinimal && c.readsInPairs &&
+                 c.hostCalls == pxps::hostCallsOfAPlainRun();
     std::printf("%7d %11s %11s %11s %11s %10s %8llu %11.2f %8.1f\n", row.n,
                 cells[0].c_str(), cells[1].c_str(), cells[2].c_str(),
                 cells[3].c_str(), host,

@@ -13,23 +13,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/table_rows.h"
+#include "candidates/editor_families.h"
 #include "candidates/editor_names.h"
 
 namespace pxps {
-
-enum class EditorFamily : std::uint8_t {
-  kPhotoshop,
-  kPhotoshopElements,
-  kPaintShopPro,
-  // Adobe's folder that every Photoshop from CC on loads; it has no
-  // registration of its own, Photoshop's tells whether it is offered.
-  kPhotoshopSharedFolder,
-  kPhotoLine,
-  kPhotoPlus,
-};
-
-// The candidate name each family's folders are given.
-const char* candidateNameOf(EditorFamily family);
 
 enum class RegistryRoot : std::uint8_t {
   kMachine,  // HKEY_LOCAL_MACHINE, whose view the plug-in's build decides
@@ -41,8 +29,8 @@ enum class RegistryRoot : std::uint8_t {
 enum class VersionNaming : std::uint8_t {
   // Any name, read as a number: "8.0" is 8, "CS" is 0.
   kNumber,
-  // "Paint Shop Pro" (letter case as written), any one character, then the
-  // number: "Paint Shop Pro 9" is 9. Shorter names are none.
+  // kJascProductName (letter case as written), any one character, then
+  // the number: "Paint Shop Pro 9" is 9. Shorter names are none.
   kJascProduct,
   // "X" (either case) directly followed by a number k, for version 10 + k:
   // "X4" is 14.
@@ -65,13 +53,15 @@ struct FolderForm {
   bool numbered = false;
 };
 
+// What a kJascProduct version key's name starts with: JASC's product name.
+inline constexpr char kJascProductName[] = "Paint Shop Pro";
+
 struct EditorLayout {
   const char* label;  // for people: the versions that record folders so
-  FolderForm forms[4];
-  std::uint8_t formCount;
-  // How many of the forms, from the first, the search without an editor
-  // list reads (the searches of the plug-in's first release); 0 for none.
-  std::uint8_t classicForms;
+  Rows<FolderForm> forms;
+  // Whether the classic search (the plug-in's first, without Editors)
+  // reads the layout: its first form, and no other.
+  bool classic;
 };
 
 struct EditorRegistration {
@@ -85,65 +75,80 @@ struct EditorRegistration {
   // one). Not read for HKEY_LOCAL_MACHINE, whose 64-bit view holds 64-bit
   // builds only.
   float first64BitVersion;
-  // Caption of the box for a failure of the whole search.
-  const char* searchCaption;
   // Caption of the box for a failure while one version key is handled,
   // after which the search goes on with the next one.
   const char* sectionCaption;
-  // Whether the search without an editor list has the section too. Its
-  // Photoshop search never had one: a failure there ends that search.
+  // Whether the classic search has the section too. Its Photoshop search
+  // never had one: a failure there ends that search.
   bool classicSection;
-  const EditorLayout* layouts;
-  std::uint8_t layoutCount;
+  Rows<EditorLayout> layouts;
   const EditorNames* names;
 };
 
 // For a registration under HKEY_CURRENT_USER that only 32-bit builds read.
 inline constexpr float kNo64BitBuild = std::numeric_limits<float>::infinity();
 
+inline constexpr FolderForm kPhotoshopForms[] = {
+    {"", "PluginPath"},
+    {"PluginPath", ""},
+    {"", "ApplicationPath", "Plug-ins"},
+    {"ApplicationPath", "", "Plug-ins"},
+};
 inline constexpr EditorLayout kPhotoshopLayouts[] = {
-    {"Photoshop",
-     {{"", "PluginPath"},
-      {"PluginPath", ""},
-      {"", "ApplicationPath", "Plug-ins"},
-      {"ApplicationPath", "", "Plug-ins"}},
-     4,
-     1},
+    {"Photoshop", kPhotoshopForms, true},
 };
 
+inline constexpr FolderForm kPhotoshopElementsForms[] = {
+    {"PluginPath", ""},
+    {"", "PluginPath"},
+};
 inline constexpr EditorLayout kPhotoshopElementsLayouts[] = {
-    {"Photoshop Elements", {{"PluginPath", ""}, {"", "PluginPath"}}, 2, 0},
+    {"Photoshop Elements", kPhotoshopElementsForms, false},
 };
 
+inline constexpr FolderForm kJascFilterForms[] = {
+    {"ImageProcessingFilter", "Directory1"},
+};
+// Paint Shop Pro from 8 on, and Corel's before PaintShop Pro X4 and after.
+inline constexpr FolderForm kNumberedPlugInsForms[] = {
+    {"FileLocations\\PlugIns", "Dir", nullptr, true},
+};
 inline constexpr EditorLayout kJascLayouts[] = {
-    {"Paint Shop Pro 5 to 9", {{"ImageProcessingFilter", "Directory1"}}, 1, 1},
-    {"Paint Shop Pro 8, 9",
-     {{"FileLocations\\PlugIns", "Dir", nullptr, true}},
-     1,
-     0},
+    {"Paint Shop Pro 5 to 9", kJascFilterForms, true},
+    {"Paint Shop Pro 8, 9", kNumberedPlugInsForms, false},
 };
 
 inline constexpr EditorLayout kCorelLayouts[] = {
-    {"Paint Shop Pro X to X3",
-     {{"FileLocations\\PlugIns", "Dir", nullptr, true}},
-     1,
-     0},
+    {"Paint Shop Pro X to X3", kNumberedPlugInsForms, false},
 };
 
 inline constexpr EditorLayout kCorelXLayouts[] = {
-    {"PaintShop Pro X4 to X9",
-     {{"FileLocations\\PlugIns", "Dir", nullptr, true}},
-     1,
-     0},
+    {"PaintShop Pro X4 to X9", kNumberedPlugInsForms, false},
 };
 
+inline constexpr FolderForm kPhotoLineForms[] = {
+    {"", "PlugInPathNew1"},
+    {"", "PlugInPath"},
+};
 inline constexpr EditorLayout kPhotoLineLayouts[] = {
-    {"PhotoLine", {{"", "PlugInPathNew1"}, {"", "PlugInPath"}}, 2, 0},
+    {"PhotoLine", kPhotoLineForms, false},
 };
 
-inline constexpr EditorLayout kPhotoPlusLayouts[] = {
-    {"PhotoPlus 6 to 19", {{"Directories", "PluginRootDir"}}, 1, 0},
+inline constexpr FolderForm kPhotoPlusForms[] = {
+    {"Directories", "PluginRootDir"},
 };
+inline constexpr EditorLayout kPhotoPlusLayouts[] = {
+    {"PhotoPlus 6 to 19", kPhotoPlusForms, false},
+};
+
+#if PXPS_TEST_FAMILY
+inline constexpr FolderForm kTestEditorForms[] = {
+    {"", "PluginFolder"},
+};
+inline constexpr EditorLayout kTestEditorLayouts[] = {
+    {"Test Editor", kTestEditorForms, false},
+};
+#endif
 
 // Paint Shop Pro came as a 64-bit build from X6, version 16, on.
 inline constexpr float kFirst64BitPaintShopPro = 16.0f;
@@ -153,47 +158,45 @@ inline constexpr float kFirst64BitPaintShopPro = 16.0f;
 inline constexpr EditorRegistration kEditorRegistrations[] = {
     {EditorFamily::kPhotoshop, RegistryRoot::kMachine,
      "Software\\Adobe\\Photoshop", VersionNaming::kNumber, 0.0f,
-     "C++ Exception: GetPhotoshopDirectories",
-     "C++ Exception: Photoshop Section", false, kPhotoshopLayouts, 1,
+     "C++ Exception: Photoshop Section", false, kPhotoshopLayouts,
      &kPhotoshopNames},
     {EditorFamily::kPhotoshopElements, RegistryRoot::kMachine,
      "Software\\Adobe\\Photoshop Elements", VersionNaming::kNumber, 0.0f,
-     "C++ Exception: GetPhotoshopElementsDirectories",
      "C++ Exception: Photoshop Elements Section", false,
-     kPhotoshopElementsLayouts, 1, &kPhotoshopElementsNames},
+     kPhotoshopElementsLayouts, &kPhotoshopElementsNames},
     {EditorFamily::kPaintShopPro, RegistryRoot::kUser, "Software\\JASC",
      VersionNaming::kJascProduct, kFirst64BitPaintShopPro,
-     "C++ Exception: GetPSPDirectories", "C++ Exception: Jasc Section", true,
-     kJascLayouts, 2, &kJascPaintShopProNames},
+     "C++ Exception: Jasc Section", true, kJascLayouts,
+     &kJascPaintShopProNames},
     {EditorFamily::kPaintShopPro, RegistryRoot::kUser,
      "Software\\Corel\\Paint Shop Pro", VersionNaming::kNumber,
-     kFirst64BitPaintShopPro, "C++ Exception: GetPSPDirectories",
-     "C++ Exception: Corel Section", true, kCorelLayouts, 1,
-     &kCorelPaintShopProNames},
+     kFirst64BitPaintShopPro, "C++ Exception: Corel Section", true,
+     kCorelLayouts, &kCorelPaintShopProNames},
     {EditorFamily::kPaintShopPro, RegistryRoot::kUser,
      "Software\\Corel\\PaintShop Pro", VersionNaming::kCorelX,
-     kFirst64BitPaintShopPro, "C++ Exception: GetPSPDirectories",
-     "C++ Exception: Corel Section", true, kCorelXLayouts, 1,
-     &kCorelPaintShopProXNames},
+     kFirst64BitPaintShopPro, "C++ Exception: Corel Section", true,
+     kCorelXLayouts, &kCorelPaintShopProXNames},
     // Its 32-bit and 64-bit builds share the one key.
     {EditorFamily::kPhotoLine, RegistryRoot::kUser,
      "Software\\Computerinsel\\PhotoLine\\Settings",
-     VersionNaming::kNoVersionKeys, 0.0f,
-     "C++ Exception: GetPhotoLineDirectories",
-     "C++ Exception: PhotoLine Section", false, kPhotoLineLayouts, 1,
-     &kPhotoLineNames},
+     VersionNaming::kNoVersionKeys, 0.0f, "C++ Exception: PhotoLine Section",
+     false, kPhotoLineLayouts, &kPhotoLineNames},
     // Installers record it for the machine or for the user; the user's
     // record belongs to the 32-bit builds.
     {EditorFamily::kPhotoPlus, RegistryRoot::kMachine,
      "Software\\Serif\\PhotoPlus", VersionNaming::kNumber, 0.0f,
-     "C++ Exception: GetPhotoPlusDirectories",
-     "C++ Exception: PhotoPlus Section", false, kPhotoPlusLayouts, 1,
+     "C++ Exception: PhotoPlus Section", false, kPhotoPlusLayouts,
      &kPhotoPlusNames},
     {EditorFamily::kPhotoPlus, RegistryRoot::kUser,
      "Software\\Serif\\PhotoPlus", VersionNaming::kNumber, kNo64BitBuild,
-     "C++ Exception: GetPhotoPlusDirectories",
-     "C++ Exception: PhotoPlus Section", false, kPhotoPlusLayouts, 1,
+     "C++ Exception: PhotoPlus Section", false, kPhotoPlusLayouts,
      &kPhotoPlusNames},
+#if PXPS_TEST_FAMILY
+    {EditorFamily::kTestEditor, RegistryRoot::kUser,
+     "Software\\pxPSPlugin tests\\Test Editor", VersionNaming::kNumber, 0.0f,
+     "C++ Exception: Test Editor Section", false, kTestEditorLayouts,
+     &kTestEditorNames},
+#endif
 };
 
 // Adobe's folder for plug-ins that every Photoshop from CC (version 70) on
@@ -204,19 +207,21 @@ struct SharedFolder {
   const char* valueName;
   const char* appended;
   float firstVersion;
-  const char* caption;  // of the box for a failure while it is made
 };
 
+// Where Windows records its Common Files folder.
+inline constexpr char kWindowsCurrentVersionKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+
 inline constexpr SharedFolder kPhotoshopSharedFolder = {
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
-    "Adobe\\Plug-Ins\\CC", 70.0f, "C++ Exception: Photoshop Shared Folder"};
+    kWindowsCurrentVersionKey, "CommonFilesDir", "Adobe\\Plug-Ins\\CC", 70.0f};
 
 // The row that reads the given layouts. Found at compile time: a search
 // that runs past the table's end is no constant, and the build fails.
 constexpr const EditorRegistration& registrationReading(
     const EditorLayout* layouts) {
   std::size_t row = 0;
-  while (kEditorRegistrations[row].layouts != layouts) ++row;
+  while (kEditorRegistrations[row].layouts.begin() != layouts) ++row;
   return kEditorRegistrations[row];
 }
 

@@ -4,17 +4,18 @@
 #include <cstring>
 
 #include "base/decimal_text.h"
+#include "candidates/editor_layouts.h"
 
 namespace pxps {
 namespace {
 
-// "Paint Shop Pro", its one character of any kind, then the version.
-constexpr std::size_t kJascVersionOffset = sizeof kPaintShopProName;
+// JASC's product name, its one character of any kind, then the version.
+constexpr std::size_t kJascVersionOffset = sizeof kJascProductName;
 
 std::string_view shownVersion(const EditorNames& names,
                               std::string_view versionKey) {
-  for (std::uint8_t i = 0; i < names.knownCount; ++i) {
-    if (versionKey == names.known[i].key) return names.known[i].name;
+  for (const VersionKeyName& known : names.known) {
+    if (versionKey == known.key) return known.name;
   }
   switch (names.others) {
     case OtherVersionKeys::kAsWritten:

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/table_rows.h"
 #include "candidates/ps_plug_dir.h"
 
 namespace pxps {
@@ -25,15 +26,14 @@ struct VersionKeyName {
 enum class OtherVersionKeys : std::uint8_t {
   kAsWritten,             // the key's name: "CS7"
   kWithoutPointZero,      // the key's name without a trailing ".0": "15"
-  kAfterJascProductName,  // what follows "Paint Shop Pro" and its one
+  kAfterJascProductName,  // what follows JASC's product name and its one
                           // character: "9" of "Paint Shop Pro 9"
   kNothing,               // no version keys: the prefix is the whole name
 };
 
 struct EditorNames {
   const char* prefix;
-  const VersionKeyName* known;
-  std::uint8_t knownCount;
+  Rows<VersionKeyName> known;
   OtherVersionKeys others;
 };
 
@@ -58,32 +58,28 @@ inline constexpr VersionKeyName kCorelPaintShopProVersionNames[] = {
     {"13", "X3"},
 };
 
-template <std::size_t count>
-constexpr EditorNames namesWith(const char* prefix,
-                                const VersionKeyName (&known)[count],
-                                OtherVersionKeys others) {
-  return {prefix, known, static_cast<std::uint8_t>(count), others};
-}
-
-inline constexpr EditorNames kPhotoshopNames = namesWith(
-    "Adobe Photoshop ", kPhotoshopVersionNames, OtherVersionKeys::kAsWritten);
-inline constexpr EditorNames kPhotoshopElementsNames =
-    namesWith("Adobe Photoshop Elements ", kPhotoshopElementsVersionNames,
-              OtherVersionKeys::kWithoutPointZero);
+inline constexpr EditorNames kPhotoshopNames = {
+    "Adobe Photoshop ", kPhotoshopVersionNames, OtherVersionKeys::kAsWritten};
+inline constexpr EditorNames kPhotoshopElementsNames = {
+    "Adobe Photoshop Elements ", kPhotoshopElementsVersionNames,
+    OtherVersionKeys::kWithoutPointZero};
 inline constexpr EditorNames kJascPaintShopProNames = {
-    "Jasc Paint Shop Pro ", nullptr, 0,
-    OtherVersionKeys::kAfterJascProductName};
-inline constexpr EditorNames kCorelPaintShopProNames =
-    namesWith("Corel Paint Shop Pro ", kCorelPaintShopProVersionNames,
-              OtherVersionKeys::kAsWritten);
+    "Jasc Paint Shop Pro ", {}, OtherVersionKeys::kAfterJascProductName};
+inline constexpr EditorNames kCorelPaintShopProNames = {
+    "Corel Paint Shop Pro ", kCorelPaintShopProVersionNames,
+    OtherVersionKeys::kAsWritten};
 // The key itself is the name: "X9", or "x9" if so written.
 inline constexpr EditorNames kCorelPaintShopProXNames = {
-    "Corel PaintShop Pro ", nullptr, 0, OtherVersionKeys::kAsWritten};
-inline constexpr EditorNames kPhotoLineNames = {"PhotoLine", nullptr, 0,
-                                                OtherVersionKeys::kNothing};
+    "Corel PaintShop Pro ", {}, OtherVersionKeys::kAsWritten};
+inline constexpr EditorNames kPhotoLineNames = {
+    "PhotoLine", {}, OtherVersionKeys::kNothing};
 // No source confirms the X versions' names, so the number stands.
 inline constexpr EditorNames kPhotoPlusNames = {
-    "Serif PhotoPlus ", nullptr, 0, OtherVersionKeys::kWithoutPointZero};
+    "Serif PhotoPlus ", {}, OtherVersionKeys::kWithoutPointZero};
+#if PXPS_TEST_FAMILY
+inline constexpr EditorNames kTestEditorNames = {
+    "Test Editor ", {}, OtherVersionKeys::kWithoutPointZero};
+#endif
 
 // Fixed, so that an installer can recognise and translate them.
 inline constexpr char kDefaultFolderDisplayName[] = "Default folder";

@@ -16,8 +16,8 @@
 namespace pxps {
 namespace {
 
-// "Paint Shop Pro", one character of any kind, then the version.
-constexpr std::size_t kJascPrefixLength = sizeof kPaintShopProName - 1;
+// JASC's product name, one character of any kind, then the version.
+constexpr std::size_t kJascPrefixLength = sizeof kJascProductName - 1;
 constexpr std::size_t kJascVersionOffset = kJascPrefixLength + 1;
 
 bool isVersionName(VersionNaming naming, const std::string& name) {
@@ -26,7 +26,7 @@ bool isVersionName(VersionNaming naming, const std::string& name) {
       return true;
     case VersionNaming::kJascProduct:
       return name.size() >= kJascVersionOffset + 1 &&
-             name.compare(0, kJascPrefixLength, kPaintShopProName) == 0;
+             name.compare(0, kJascPrefixLength, kJascProductName) == 0;
     case VersionNaming::kCorelX:
       return name.size() >= 2 && (name[0] == 'X' || name[0] == 'x') &&
              isAsciiDigit(name[1]);
@@ -60,7 +60,7 @@ std::string joinedPath(const std::string& first, const char* second) {
 }
 
 REGSAM machineViewOf(const EditorSearch& search) {
-  return search.architecture == PluginArchitecture::kX64 ? KEY_WOW64_64KEY : 0;
+  return search.for64BitPlugin() ? KEY_WOW64_64KEY : 0;
 }
 
 // One registration searched once: its key, its version keys one by one and
@@ -151,8 +151,7 @@ class RegistrationWalk {
       return LookOutcome::kNotAVersionName;
     }
     version_ = versionOf(registration_.naming, name);
-    if (registration_.root == RegistryRoot::kUser &&
-        search_.architecture == PluginArchitecture::kX64 &&
+    if (registration_.root == RegistryRoot::kUser && search_.for64BitPlugin() &&
         !(version_ >= registration_.first64BitVersion)) {
       return LookOutcome::kNo64BitBuild;
     }
@@ -192,11 +191,11 @@ class RegistrationWalk {
 
   void readLayouts(VersionKey& versionKey) {
     foldersFound_ = 0;
-    for (std::uint8_t i = 0; i < registration_.layoutCount; ++i) {
-      const EditorLayout& layout = registration_.layouts[i];
-      const std::uint8_t forms =
-          search_.classic() ? layout.classicForms : layout.formCount;
-      for (std::uint8_t f = 0; f < forms; ++f) {
+    for (const EditorLayout& layout : registration_.layouts) {
+      if (search_.classic() && !layout.classic) continue;
+      // The classic search reads a layout's first form alone.
+      const std::size_t forms = search_.classic() ? 1 : layout.forms.size();
+      for (std::size_t f = 0; f < forms; ++f) {
         const Folder folder{layout, layout.forms[f], -1};
         if (folder.form.numbered) {
           readNumberedFolders(folder);
@@ -323,27 +322,43 @@ void appendAll(CandidateList& found, const EditorSearch& search,
 }  // namespace
 
 bool readByClassicSearch(const EditorRegistration& registration) {
-  for (std::uint8_t i = 0; i < registration.layoutCount; ++i) {
-    if (registration.layouts[i].classicForms) return true;
+  for (const EditorLayout& layout : registration.layouts) {
+    if (layout.classic) return true;
   }
   return false;
 }
 
 namespace {
 
-// Why a registration is not read: a family the search does not ask for, no
-// 64-bit view for a 64-bit plug-in, or a record that only 32-bit builds
-// read. Photoshop's is read for Adobe's shared folder too.
+// Whether the search takes the family's folders: asked for, and offered to
+// the plug-in's architecture.
+bool takes(const EditorSearch& search, EditorFamily family) {
+  return search.asksFor(family) &&
+         familyRow(family).offeredTo.has(search.architecture);
+}
+
+// Why a registration is not read: no family found with it is asked for or
+// offered to the plug-in's architecture, no 64-bit view for a 64-bit
+// plug-in, or a record that only 32-bit builds read. Photoshop's is read
+// for Adobe's shared folder too.
 std::optional<LookOutcome> reasonNotToRead(
     const EditorRegistration& registration, const EditorSearch& search) {
-  const bool asked =
-      search.classic()
-          ? readByClassicSearch(registration)
-          : search.asksFor(registration.family) ||
-                (registration.family == EditorFamily::kPhotoshop &&
-                 search.asksFor(EditorFamily::kPhotoshopSharedFolder));
-  if (!asked) return LookOutcome::kFamilyNotAskedFor;
-  if (search.architecture != PluginArchitecture::kX64) return std::nullopt;
+  if (search.classic()) {
+    if (!readByClassicSearch(registration)) {
+      return LookOutcome::kFamilyNotAskedFor;
+    }
+  } else {
+    bool asked = false;
+    bool offered = false;
+    for (const EditorFamilyRow& family : kEditorFamilies) {
+      if (family.foundWith != registration.family) continue;
+      asked = asked || search.asksFor(family.family);
+      offered = offered || takes(search, family.family);
+    }
+    if (!asked) return LookOutcome::kFamilyNotAskedFor;
+    if (!offered) return LookOutcome::kNotOfferedToArchitecture;
+  }
+  if (!search.for64BitPlugin()) return std::nullopt;
   if (!windowsHas64BitView()) return LookOutcome::kNo64BitWindows;
   if (registration.root == RegistryRoot::kUser &&
       registration.first64BitVersion == kNo64BitBuild) {
@@ -370,7 +385,9 @@ void appendSharedFolder(const CandidateList& photoshops,
                         const EditorSearch& search, CandidateList& candidates,
                         SearchObserver* observer) {
   const SharedFolder& shared = kPhotoshopSharedFolder;
-  runGuarded(shared.caption, [&] {
+  const char* const caption =
+      familyRow(EditorFamily::kPhotoshopSharedFolder).searchCaption;
+  runGuarded(caption, [&] {
     const REGSAM view = machineViewOf(search);
     const std::optional<float> version = sharedFolderVersion(photoshops);
     Look look{LookAt::kSharedFolderKey, LookOutcome::kNoPhotoshopLoadingIt};
@@ -414,29 +431,11 @@ void appendSharedFolder(const CandidateList& photoshops,
 
 }  // namespace
 
-const char* candidateNameOf(EditorFamily family) {
-  switch (family) {
-    case EditorFamily::kPhotoshop:
-      return kPhotoshopName;
-    case EditorFamily::kPhotoshopElements:
-      return kPhotoshopElementsName;
-    case EditorFamily::kPhotoshopSharedFolder:
-      return kPhotoshopSharedFolderName;
-    case EditorFamily::kPhotoLine:
-      return kPhotoLineName;
-    case EditorFamily::kPhotoPlus:
-      return kPhotoPlusName;
-    case EditorFamily::kPaintShopPro:
-      break;
-  }
-  return kPaintShopProName;
-}
-
 CandidateList searchRegistration(const EditorRegistration& registration,
                                  const EditorSearch& search,
                                  SearchObserver* observer) {
   CandidateList candidates;
-  runGuarded(registration.searchCaption, [&] {
+  runGuarded(familyRow(registration.family).searchCaption, [&] {
     RegistrationWalk(registration, search, observer, candidates).run();
   });
   return candidates;
@@ -464,11 +463,12 @@ void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
       continue;
     }
     CandidateList found = searchRegistration(registration, search, observer);
-    if (registration.family == EditorFamily::kPhotoshop &&
-        search.asksFor(EditorFamily::kPhotoshopSharedFolder)) {
+    if (registration.family ==
+            familyRow(EditorFamily::kPhotoshopSharedFolder).foundWith &&
+        takes(search, EditorFamily::kPhotoshopSharedFolder)) {
       appendSharedFolder(found, search, candidates, observer);
     }
-    if (search.classic() || search.asksFor(registration.family)) {
+    if (search.classic() || takes(search, registration.family)) {
       appendAll(found, search, candidates);
     }
   }

@@ -10,26 +10,18 @@
 
 namespace pxps {
 
-enum class PluginArchitecture : std::uint8_t { kX86, kX64 };
-
-// A family's bit in EditorSearch::families.
-inline constexpr std::uint8_t familyBit(EditorFamily family) {
-  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(family));
-}
-
-// What to search for. Without an editor list (`families` 0) the search is
-// the plug-in's first one: Photoshop's PluginPath value and Paint Shop
-// Pro's filter folder, nothing else.
+// What to search for. Without an editor list (`families` empty) the search
+// is the classic one, the plug-in's first: Photoshop's PluginPath value and
+// Paint Shop Pro's filter folder, nothing else.
 struct EditorSearch {
-  std::uint8_t families = 0;  // a bit for each EditorFamily asked for
+  FamilySet families;  // the families Editors asks for
   PluginArchitecture architecture = PluginArchitecture::kX86;
   // Whether each candidate is given the name people know its editor by.
   bool names = false;
 
-  bool classic() const { return families == 0; }
-  bool asksFor(EditorFamily family) const {
-    return families & familyBit(family);
-  }
+  bool classic() const { return families.empty(); }
+  bool asksFor(EditorFamily family) const { return families.has(family); }
+  bool for64BitPlugin() const { return architectureRow(architecture).is64Bit; }
 };
 
 // The folders one registration records, in the registry's order. A failure
@@ -45,7 +37,7 @@ CandidateList searchRegistration(const EditorRegistration& registration,
 void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
                          SearchObserver* observer = nullptr);
 
-// Whether the search without an editor list reads the registration.
+// Whether the classic search reads the registration.
 bool readByClassicSearch(const EditorRegistration& registration);
 
 // The first release's two searches, 32-bit view.

@@ -7,14 +7,11 @@
 
 namespace pxps {
 
-// Candidate names that the order of preference reads.
+// Candidate names that the order of preference reads; the other editors'
+// are rows of the family table (editor_families.h).
 inline constexpr char kDefaultName[] = "Default";
 inline constexpr char kPhotoshopName[] = "Photoshop";
-inline constexpr char kPhotoshopElementsName[] = "Photoshop Elements";
-inline constexpr char kPaintShopProName[] = "Paint Shop Pro";
 inline constexpr char kPhotoshopSharedFolderName[] = "Photoshop shared folder";
-inline constexpr char kPhotoLineName[] = "PhotoLine";
-inline constexpr char kPhotoPlusName[] = "PhotoPlus";
 inline constexpr char kPreviousInstallName[] = "PreviousInstall";
 
 class PSPlugDir {

@@ -51,7 +51,8 @@ enum class LookOutcome : std::uint8_t {
   kNo64BitBuild,       // the version came in no 64-bit build (x64 asked)
   kNo64BitWindows,     // x64 asked, and this Windows has no 64-bit view
   kFamilyNotAskedFor,  // the editor list leaves the family out: not read
-  kNoRootPrefix,       // the earlier installation's key starts with no root
+  kNotOfferedToArchitecture,  // the family has no build for the plug-in's
+  kNoRootPrefix,          // the earlier installation's key starts with no root
   kNoPhotoshopLoadingIt,  // no Photoshop found that loads the shared folder
 };
 

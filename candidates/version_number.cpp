@@ -9,12 +9,6 @@
 namespace pxps {
 namespace {
 
-// White space as the "C" locale knows it.
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
 // A non-negative number as 0.d1d2d3... times 10^point, its first digit not 0
 // and no trailing zeros once shifted. The conversion shifts it by powers of
 // two in decimal and reads the double's bits off the integer part, so it is
@@ -210,7 +204,7 @@ const char* scanDecimal(const char* begin, const char* end, Decimal& d) {
 float readVersionNumber(const std::string& text) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p != end && isBlank(*p)) ++p;
+  while (p != end && isAsciiSpace(*p)) ++p;
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
 

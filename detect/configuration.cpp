@@ -5,27 +5,30 @@
 namespace pxps {
 namespace {
 
-std::string readExpanded(PelorinEngine& engine, const char* name) {
-  return engine.parseText(engine.getParameter("Config", name));
+void readExpanded(PelorinEngine& engine, const ConfigParameterRow& parameter,
+                  ConfigTexts& given) {
+  given[parameter.parameter] =
+      engine.parseText(engine.getParameter("Config", parameter.name));
 }
 
 }  // namespace
 
 std::optional<Configuration> readConfiguration(PelorinEngine& engine) {
   Configuration config;
-  config.installPathKey = readExpanded(engine, "InstallPathKey");
-  config.installPathLabel = readExpanded(engine, "InstallPathLabel");
-  config.defaultPath = readExpanded(engine, "DefaultPath");
-  if (config.installPathKey.empty() || config.installPathLabel.empty() ||
-      config.defaultPath.empty()) {
+  ConfigTexts& given = config.texts;
+  bool anyEmpty = false;
+  for (const ConfigParameterRow& parameter : kConfigParameters) {
+    if (!parameter.required) continue;
+    readExpanded(engine, parameter, given);
+    anyEmpty = anyEmpty || given[parameter.parameter].empty();
+  }
+  if (anyEmpty) {
     showFailureBox(kConfigurationBoxText, kConfigurationBoxCaption);
     return std::nullopt;
   }
-  OptionalParameters given;
-  given.editors = readExpanded(engine, "Editors");
-  given.architecture = readExpanded(engine, "PluginArchitecture");
-  given.pathList = readExpanded(engine, "PathListVariable");
-  given.nameList = readExpanded(engine, "NameListVariable");
+  for (const ConfigParameterRow& parameter : kConfigParameters) {
+    if (!parameter.required) readExpanded(engine, parameter, given);
+  }
   OptionFault fault;
   if (!parseEditorOptions(given, config.options, fault)) {
     showFailureBox(configurationBoxText(fault).c_str(),

@@ -23,10 +23,13 @@ inline constexpr char kNotStartedText[] =
 CandidateList orderedCandidates(const Configuration& config,
                                 SearchObserver* observer) {
   CandidateList candidates;
-  candidates.push_back(makeCandidate(kDefaultName, 0.0f, config.defaultPath));
+  const ConfigTexts& given = config.texts;
+  candidates.push_back(
+      makeCandidate(kDefaultName, 0.0f, given[ConfigParameter::kDefaultPath]));
   appendEditorFolders(config.options.search, candidates, observer);
-  appendPreviousInstall(config.installPathKey, config.installPathLabel,
-                        candidates, observer);
+  appendPreviousInstall(given[ConfigParameter::kInstallPathKey],
+                        given[ConfigParameter::kInstallPathLabel], candidates,
+                        observer);
   // Stable, so that among equal candidates the one appended later wins at
   // every list length, not only in the short lists that the standard sort
   // handles by insertion.

@@ -4,48 +4,31 @@
 #include <string_view>
 
 #include "base/ascii_text.h"
+#include "detect/box_text.h"
 
 namespace pxps {
 namespace {
-
-struct FamilySpelling {
-  const char* name;
-  EditorFamily family;
-};
-
-constexpr FamilySpelling kFamilySpellings[] = {
-    {"photoshop", EditorFamily::kPhotoshop},
-    {"photoshop elements", EditorFamily::kPhotoshopElements},
-    {"paint shop pro", EditorFamily::kPaintShopPro},
-    {"paintshop pro", EditorFamily::kPaintShopPro},
-    {"photoshop shared folder", EditorFamily::kPhotoshopSharedFolder},
-    {"photoline", EditorFamily::kPhotoLine},
-    {"photoplus", EditorFamily::kPhotoPlus},
-};
 
 // Names a list variable may not take: the run writes these itself, and
 // the installer's own ProductName is part of every editor folder.
 constexpr const char* kVariablesOfTheRun[] = {"InstallPath", "ProductName"};
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The text with blanks around it dropped.
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
+bool namesFamily(std::string_view item, const EditorFamilyRow& family) {
+  return equalIgnoringAsciiCase(item, family.candidateName) ||
+         (family.otherSpelling &&
+          equalIgnoringAsciiCase(item, family.otherSpelling));
 }
 
-std::optional<std::uint8_t> familiesNamedBy(const std::string& list) {
-  std::uint8_t families = 0;
+std::optional<FamilySet> familiesNamedBy(const std::string& list) {
+  FamilySet families;
   std::string_view rest = list;
   for (;;) {
     const std::size_t comma = rest.find(',');
     const std::string_view item = trimmed(rest.substr(0, comma));
     bool known = false;
-    for (const FamilySpelling& spelling : kFamilySpellings) {
-      if (equalIgnoringAsciiCase(item, spelling.name)) {
-        families |= familyBit(spelling.family);
+    for (const EditorFamilyRow& family : kEditorFamilies) {
+      if (namesFamily(item, family)) {
+        families.add(family.family);
         known = true;
       }
     }
@@ -55,71 +38,230 @@ std::optional<std::uint8_t> familiesNamedBy(const std::string& list) {
   }
 }
 
+std::optional<PluginArchitecture> architectureNamedBy(
+    const std::string& given) {
+  if (given.empty()) return kPluginArchitectures[0].architecture;
+  for (const ArchitectureRow& architecture : kPluginArchitectures) {
+    if (equalIgnoringAsciiCase(trimmed(given), architecture.name)) {
+      return architecture.architecture;
+    }
+  }
+  return std::nullopt;
+}
+
 // Whether name is one the run writes or reads besides the list (ASCII
-// letter case ignored, as the installer's variable names are).
-bool takenByTheRun(const std::string& name, const std::string& otherList) {
+// letter case ignored, as the installer's variable names are): its own
+// variables, and the list variables read before this one.
+bool takenByTheRun(const std::string& name, ConfigParameter list,
+                   const ConfigTexts& given) {
   for (const char* taken : kVariablesOfTheRun) {
     if (equalIgnoringAsciiCase(name, taken)) return true;
   }
-  return !otherList.empty() && equalIgnoringAsciiCase(name, otherList);
+  for (const ConfigParameterRow& other : kConfigParameters) {
+    if (other.parameter == list) break;
+    if (other.kind == ParameterKind::kListVariable &&
+        !given[other.parameter].empty() &&
+        equalIgnoringAsciiCase(name, given[other.parameter])) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The list variables read before this one: a list may not take their
+// names.
+constexpr std::size_t listVariablesBefore(ConfigParameter list) {
+  std::size_t count = 0;
+  for (const ConfigParameterRow& other : kConfigParameters) {
+    if (other.parameter == list) break;
+    count += other.kind == ParameterKind::kListVariable;
+  }
+  return count;
+}
+
+// What the box tells an author to give the parameter instead.
+template <class Text>
+constexpr void addAccepted(Text& box, const ConfigParameterRow& parameter) {
+  switch (parameter.kind) {
+    case ParameterKind::kText:
+      break;
+    case ParameterKind::kYesNo:
+      box.text("Give it yes or no,");
+      break;
+    case ParameterKind::kFamilyList: {
+      box.text("Give it a comma-separated list of any of ");
+      std::size_t i = 0;
+      for (const EditorFamilyRow& family : kEditorFamilies) {
+        listItem(box, i++, std::size(kEditorFamilies), " and ");
+        box.text(family.candidateName);
+        if (family.otherSpelling) {
+          box.text(" (or ").text(family.otherSpelling).text(")");
+        }
+      }
+      box.text(",");
+      break;
+    }
+    case ParameterKind::kOneOf: {
+      box.text("Give it ");
+      std::size_t i = 0;
+      for (const ArchitectureRow& architecture : kPluginArchitectures) {
+        listItem(box, i++, std::size(kPluginArchitectures), " or ");
+        box.text(architecture.name);
+      }
+      box.text(", ")
+          .phrase()
+          .text("or leave it empty for ")
+          .text(kPluginArchitectures[0].name)
+          .text(".")
+          .endPhrase();
+      return;
+    }
+    case ParameterKind::kListVariable: {
+      box.text("Give it the name of an installer variable other than ");
+      const std::size_t count = std::size(kVariablesOfTheRun) +
+                                listVariablesBefore(parameter.parameter);
+      std::size_t i = 0;
+      for (const char* taken : kVariablesOfTheRun) {
+        listItem(box, i++, count, " and ");
+        box.text(taken);
+      }
+      for (const ConfigParameterRow& other : kConfigParameters) {
+        if (other.parameter == parameter.parameter) break;
+        if (other.kind != ParameterKind::kListVariable) continue;
+        listItem(box, i++, count, " and ");
+        box.text("the ").text(other.name);
+      }
+      box.text(",");
+      break;
+    }
+  }
+  box.text(" ").phrase().text("or leave it empty.").endPhrase();
+}
+
+constexpr char kFaultOpening[] =
+    "There appears to be an error in the Pelorin configuration\n"
+    "file used to create this installer:";
+constexpr char kFaultMiddle[] =
+    " the \"Config\" ParamGroup of pxPSPlugin is \"";
+
+constexpr std::size_t lastLineLength(const char* text) {
+  std::size_t length = 0;
+  for (; *text; ++text) length = *text == '\n' ? 0 : length + 1;
+  return length;
+}
+
+// Where an optional parameter's pieces of its box text start: how the box
+// names it, after the opening, and what it accepts, after its value.
+struct FaultPieces {
+  std::uint16_t name = 0;
+  std::uint16_t accepted = 0;
+};
+
+using PiecesOfEach = FaultPieces[std::size(kConfigParameters)];
+
+template <class Box>
+constexpr void writeFaultPieces(Box& box, PiecesOfEach& pieces) {
+  for (const ConfigParameterRow& parameter : kConfigParameters) {
+    if (parameter.required) continue;
+    FaultPieces& own = pieces[static_cast<std::size_t>(parameter.parameter)];
+    own.name = static_cast<std::uint16_t>(box.size());
+    box.atColumn(lastLineLength(kFaultOpening))
+        .text(" the ")
+        .text(parameter.name)
+        .text(" parameter of")
+        .endPiece();
+    own.accepted = static_cast<std::uint16_t>(box.size());
+    box.atColumn(0);
+    addAccepted(box, parameter);
+    box.lineBreak().endPiece();
+  }
+}
+
+constexpr std::size_t kFaultTextsSize = [] {
+  BoxText<0> measured;
+  PiecesOfEach pieces{};
+  writeFaultPieces(measured, pieces);
+  return measured.size();
+}();
+
+template <std::size_t capacity>
+struct FaultTexts {
+  char chars[capacity] = {};
+  PiecesOfEach pieces{};
+};
+
+// Made once, by the compiler: the module holds the finished texts alone.
+constexpr FaultTexts<kFaultTextsSize> kFaultTexts = [] {
+  FaultTexts<kFaultTextsSize> texts;
+  BoxText<kFaultTextsSize> box;
+  writeFaultPieces(box, texts.pieces);
+  for (std::size_t i = 0; i < kFaultTextsSize; ++i) texts.chars[i] = box[i];
+  return texts;
+}();
+
+// Reads one optional parameter into options; tells whether its value is
+// accepted.
+bool readOption(ConfigParameter parameter, const ConfigTexts& given,
+                EditorOptions& options) {
+  const std::string& value = given[parameter];
+  switch (parameter) {
+    case ConfigParameter::kInstallPathKey:
+    case ConfigParameter::kInstallPathLabel:
+    case ConfigParameter::kDefaultPath:
+    case ConfigParameter::kCount:
+      return true;
+    case ConfigParameter::kEditors:
+      if (value.empty()) return true;
+      if (const auto families = familiesNamedBy(value)) {
+        options.search.families = *families;
+        return true;
+      }
+      return false;
+    case ConfigParameter::kPluginArchitecture:
+      if (const auto architecture = architectureNamedBy(value)) {
+        options.search.architecture = *architecture;
+        return true;
+      }
+      return false;
+    case ConfigParameter::kPathListVariable:
+      options.pathListVariable = value;
+      return !takenByTheRun(value, parameter, given);
+    case ConfigParameter::kNameListVariable:
+      options.nameListVariable = value;
+      options.search.names = !value.empty();
+      return !takenByTheRun(value, parameter, given);
+  }
+  return false;
 }
 
 }  // namespace
 
+const char* acceptedValuesOf(ConfigParameter parameter) {
+  return kFaultTexts.chars +
+         kFaultTexts.pieces[static_cast<std::size_t>(parameter)].accepted;
+}
+
 std::string configurationBoxText(const OptionFault& fault) {
-  std::string text =
-      "There appears to be an error in the Pelorin configuration\n"
-      "file used to create this installer: the ";
-  text += fault.parameterLines;
-  text += " the \"Config\" ParamGroup of pxPSPlugin is \"";
+  const FaultPieces& pieces =
+      kFaultTexts.pieces[static_cast<std::size_t>(fault.parameter)];
+  std::string text = kFaultOpening;
+  text += kFaultTexts.chars + pieces.name;
+  text += kFaultMiddle;
   text += fault.value;
   text += "\".\n";
-  text += fault.accepted;
+  text += kFaultTexts.chars + pieces.accepted;
   return text;
 }
 
-bool parseEditorOptions(const OptionalParameters& given, EditorOptions& options,
+bool parseEditorOptions(const ConfigTexts& given, EditorOptions& options,
                         OptionFault& fault) {
-  if (!given.editors.empty()) {
-    const auto families = familiesNamedBy(given.editors);
-    if (!families) {
-      fault = {"Editors", "Editors parameter\nof", given.editors,
-               "Give it a comma-separated list of any of Photoshop,\n"
-               "Photoshop Elements, Paint Shop Pro (or PaintShop "
-               "Pro),\nPhotoshop shared folder, PhotoLine and "
-               "PhotoPlus,\nor leave it empty.\n"};
+  for (const ConfigParameterRow& parameter : kConfigParameters) {
+    if (parameter.required) continue;
+    if (!readOption(parameter.parameter, given, options)) {
+      fault = {parameter.parameter, given[parameter.parameter]};
       return false;
     }
-    options.search.families = *families;
   }
-  const std::string_view architecture = trimmed(given.architecture);
-  if (equalIgnoringAsciiCase(architecture, "x64")) {
-    options.search.architecture = PluginArchitecture::kX64;
-  } else if (!given.architecture.empty() &&
-             !equalIgnoringAsciiCase(architecture, "x86")) {
-    fault = {"PluginArchitecture", "PluginArchitecture\nparameter of",
-             given.architecture,
-             "Give it x86 or x64, or leave it empty for x86.\n"};
-    return false;
-  }
-  if (takenByTheRun(given.pathList, {})) {
-    fault = {"PathListVariable", "PathListVariable\nparameter of",
-             given.pathList,
-             "Give it the name of an installer variable other than\n"
-             "InstallPath and ProductName, or leave it empty.\n"};
-    return false;
-  }
-  if (takenByTheRun(given.nameList, given.pathList)) {
-    fault = {"NameListVariable", "NameListVariable\nparameter of",
-             given.nameList,
-             "Give it the name of an installer variable other than\n"
-             "InstallPath, ProductName and the PathListVariable,\n"
-             "or leave it empty.\n"};
-    return false;
-  }
-  options.pathListVariable = given.pathList;
-  options.nameListVariable = given.nameList;
-  options.search.names = !given.nameList.empty();
   return true;
 }
 

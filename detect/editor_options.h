@@ -8,16 +8,9 @@
 #include <vector>
 
 #include "candidates/editor_search.h"
+#include "detect/config_parameters.h"
 
 namespace pxps {
-
-// The optional parameters as the host expanded them; empty when absent.
-struct OptionalParameters {
-  std::string editors;
-  std::string architecture;
-  std::string pathList;
-  std::string nameList;
-};
 
 struct EditorOptions {
   EditorSearch search;
@@ -27,7 +20,7 @@ struct EditorOptions {
 
 // A variable a run writes besides InstallPath, and the parameter naming it.
 struct ListVariable {
-  const char* parameter;
+  ConfigParameter parameter;
   std::string name;
 };
 
@@ -36,30 +29,32 @@ struct ListVariable {
 inline std::vector<ListVariable> listVariablesOf(const EditorOptions& options) {
   std::vector<ListVariable> lists;
   if (!options.pathListVariable.empty()) {
-    lists.push_back({"PathListVariable", options.pathListVariable});
+    lists.push_back(
+        {ConfigParameter::kPathListVariable, options.pathListVariable});
   }
   if (!options.nameListVariable.empty()) {
-    lists.push_back({"NameListVariable", options.nameListVariable});
+    lists.push_back(
+        {ConfigParameter::kNameListVariable, options.nameListVariable});
   }
   return lists;
 }
 
-// A value not accepted: the parameter, as the box's text names it (wrapped
-// to its lines), the value given and the values accepted (in lines).
+// A value not accepted: the parameter and the value given.
 struct OptionFault {
-  const char* parameter;
-  const char* parameterLines;
+  ConfigParameter parameter;
   std::string value;
-  const char* accepted;
 };
+
+// What an optional parameter accepts, in the configuration box's lines.
+const char* acceptedValuesOf(ConfigParameter parameter);
 
 // The configuration box's text for a value not accepted.
 std::string configurationBoxText(const OptionFault& fault);
 
-// Fills options from the texts; empty texts leave the first release's
-// search. A value that is not accepted makes it false, with what was wrong
-// in `fault`.
-bool parseEditorOptions(const OptionalParameters& given, EditorOptions& options,
+// Fills options from the optional parameters' texts; empty texts leave the
+// classic search. A value that is not accepted makes it false, with what
+// was wrong in `fault`.
+bool parseEditorOptions(const ConfigTexts& given, EditorOptions& options,
                         OptionFault& fault);
 
 }  // namespace pxps

@@ -53,14 +53,29 @@ bool sameName(const std::wstring& a, const char* b) {
 
 std::wstring switchList() {
   std::wstring list;
-  for (std::size_t i = 0; i < kSearchConfigParameters; ++i) {
+  for (const ConfigParameterRow& parameter : kConfigParameters) {
+    if (!readBySearch(parameter)) continue;
     list += L'/';
-    list += widened(kConfigParameterNames[i]);
+    list += widened(parameter.name);
     list += L"=, ";
   }
   list += L'/';
   list += widened(kProductNameSwitch);
   list += L"= and /END";
+  return list;
+}
+
+// "/InstallPathKey=, /InstallPathLabel= and /DefaultPath="
+std::wstring requiredSwitches() {
+  std::wstring list;
+  const std::size_t count = requiredParameterCount();
+  std::size_t i = 0;
+  for (const ConfigParameterRow& parameter : kConfigParameters) {
+    if (!parameter.required) continue;
+    if (i > 0) list += i + 1 == count ? L" and " : L", ";
+    list += L'/' + widened(parameter.name) + L'=';
+    ++i;
+  }
   return list;
 }
 
@@ -72,10 +87,14 @@ std::wstring faultAbout(const std::wstring& name, const char* what) {
   return L"nsPxPS::Find: /" + name + widened(what);
 }
 
+constexpr std::size_t indexOf(ConfigParameter parameter) {
+  return static_cast<std::size_t>(parameter);
+}
+
 // The switches' values by the parameter each gives, and the product's folder.
 struct Given {
-  std::wstring values[kSearchConfigParameters];
-  bool seen[kSearchConfigParameters] = {};
+  std::wstring values[std::size(kConfigParameters)];
+  bool seen[std::size(kConfigParameters)] = {};
   std::wstring productName;
   bool productNameSeen = false;
 };
@@ -89,10 +108,11 @@ std::wstring sortSwitches(const std::vector<Switch>& switches, Given& given) {
       seen = &given.productNameSeen;
       value = &given.productName;
     }
-    for (std::size_t i = 0; !seen && i < kSearchConfigParameters; ++i) {
-      if (sameName(taken.name, kConfigParameterNames[i])) {
-        seen = &given.seen[i];
-        value = &given.values[i];
+    for (const ConfigParameterRow& parameter : kConfigParameters) {
+      if (!seen && readBySearch(parameter) &&
+          sameName(taken.name, parameter.name)) {
+        seen = &given.seen[indexOf(parameter.parameter)];
+        value = &given.values[indexOf(parameter.parameter)];
       }
     }
     if (!seen) {
@@ -135,42 +155,37 @@ FindAnswer answerFind(const std::vector<Switch>& switches) {
   answer.fault = sortSwitches(switches, given);
   if (!answer.fault.empty()) return answer;
 
-  std::string values[kSearchConfigParameters];
-  for (std::size_t i = 0; i < kSearchConfigParameters; ++i) {
-    const auto narrow = narrowed(given.values[i]);
+  Configuration config;
+  for (const ConfigParameterRow& parameter : kConfigParameters) {
+    if (!readBySearch(parameter)) continue;
+    const auto narrow = narrowed(given.values[indexOf(parameter.parameter)]);
     if (!narrow) {
-      answer.fault = faultAbout(widened(kConfigParameterNames[i]), kLacking);
+      answer.fault = faultAbout(widened(parameter.name), kLacking);
       return answer;
     }
-    values[i] = *narrow;
+    config.texts[parameter.parameter] = *narrow;
   }
   const auto productFolder = narrowed(given.productName);
   if (!productFolder) {
     answer.fault = faultAbout(widened(kProductNameSwitch), kLacking);
     return answer;
   }
-  for (std::size_t i = 0; i < kRequiredConfigParameters; ++i) {
-    if (values[i].empty()) {
-      answer.fault =
-          L"nsPxPS::Find needs /InstallPathKey=, "
-          L"/InstallPathLabel= and /DefaultPath=, each with a "
-          L"value; /" +
-          widened(kConfigParameterNames[i]) +
-          (given.seen[i] ? L"= is empty." : L"= is missing.");
-      return answer;
+  for (const ConfigParameterRow& parameter : kConfigParameters) {
+    if (!parameter.required || !config.texts[parameter.parameter].empty()) {
+      continue;
     }
+    answer.fault =
+        L"nsPxPS::Find needs " + requiredSwitches() +
+        L", each with a value; /" + widened(parameter.name) +
+        (given.seen[indexOf(parameter.parameter)] ? L"= is empty."
+                                                  : L"= is missing.");
+    return answer;
   }
-  Configuration config;
-  config.installPathKey = values[0];
-  config.installPathLabel = values[1];
-  config.defaultPath = values[2];
-  OptionalParameters optional;
-  optional.editors = values[3];
-  optional.architecture = values[4];
   OptionFault fault;
-  if (!parseEditorOptions(optional, config.options, fault)) {
-    answer.fault = faultAbout(widened(fault.parameter), "= is \"") +
-                   widened(fault.value) + L"\". " + widened(fault.accepted);
+  if (!parseEditorOptions(config.texts, config.options, fault)) {
+    answer.fault = faultAbout(widened(nameOf(fault.parameter)), "= is \"") +
+                   widened(fault.value) + L"\". " +
+                   widened(acceptedValuesOf(fault.parameter));
     return answer;
   }
   config.options.search.names = true;

@@ -33,7 +33,7 @@ template <EditorFamily family,
           PluginArchitecture architecture = PluginArchitecture::kX86>
 pxps::CandidateList searchFamily() {
   pxps::EditorSearch search;
-  search.families = pxps::familyBit(family);
+  search.families = pxps::FamilySet::of(family);
   search.architecture = architecture;
   pxps::CandidateList candidates;
   pxps::appendEditorFolders(search, candidates);

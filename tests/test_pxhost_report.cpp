@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "detect/config_parameters.h"
 #include "tests/fixtures/build_path.h"
 #include "tests/fixtures/generated_registry.h"
 #include "tests/fixtures/pxhost_process.h"
@@ -112,9 +113,20 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
   EXPECT_NE(run.out.find("  eventsHandler  pxPSPlugin.dll+0x"),
             std::string::npos);
 
-  const std::string runEvent = R"(run event -> 0
-  host calls: 17
-    1. CM_GETPCPARAM "Config.InstallPathKey", extra 0, last 1 -> 38
+  // The optional parameters' size queries and the write, counted and
+  // numbered from the parameter table.
+  std::string optionalQueries;
+  std::size_t call = 12;
+  for (const pxps::ConfigParameterRow& parameter : pxps::kConfigParameters) {
+    if (parameter.required) continue;
+    optionalQueries += "    " + std::to_string(++call) +
+                       ". CM_GETPCPARAM \"Config." + parameter.name +
+                       "\", extra 0, last 1 -> 0\n";
+  }
+  ASSERT_EQ(call + 1, pxps::hostCallsOfAPlainRun());
+  const std::string runEvent =
+      "run event -> 0\n  host calls: " + std::to_string(call + 1) + "\n" +
+      R"(    1. CM_GETPCPARAM "Config.InstallPathKey", extra 0, last 1 -> 38
     2. CM_GETPCPARAM "Config.InstallPathKey", extra buffer, last 1 -> 38, filled "HKCU\Software\Example Filters\Sharpen"
     3. CM_PARSETEXT "HKCU\Software\Example Filters\Sharpen", extra 0, last 1 -> 38
     4. CM_PARSETEXT "HKCU\Software\Example Filters\Sharpen", extra buffer, last 1 -> 38, filled "HKCU\Software\Example Filters\Sharpen"
@@ -126,11 +138,9 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
     10. CM_GETPCPARAM "Config.DefaultPath", extra buffer, last 1 -> 39, filled "%ProgramFiles%\Example Filters\Sharpen"
     11. CM_PARSETEXT "%ProgramFiles%\Example Filters\Sharpen", extra 0, last 1 -> 41
     12. CM_PARSETEXT "%ProgramFiles%\Example Filters\Sharpen", extra buffer, last 1 -> 41, filled "C:\Program Files\Example Filters\Sharpen"
-    13. CM_GETPCPARAM "Config.Editors", extra 0, last 1 -> 0
-    14. CM_GETPCPARAM "Config.PluginArchitecture", extra 0, last 1 -> 0
-    15. CM_GETPCPARAM "Config.PathListVariable", extra 0, last 1 -> 0
-    16. CM_GETPCPARAM "Config.NameListVariable", extra 0, last 1 -> 0
-    17. CM_SETVARIABLE "InstallPath", extra "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%", last 1 -> 1
+)" + optionalQueries +
+      "    " + std::to_string(call + 1) +
+      R"(. CM_SETVARIABLE "InstallPath", extra "C:\Program Files\Jasc Software Inc\Paint Shop Pro 9\Plugins\%ProductName%", last 1 -> 1
   message boxes: none
   decision (the module's own search, again):
     Photoshop, HKLM\Software\Adobe\Photoshop (32-bit view): opened
@@ -399,7 +409,8 @@ TEST_F(PxhostOnSamples, EachRunEventIsReportedOnItsOwn) {
   for (const char* label : {"run event 1 -> 0", "run event 2 -> 0"}) {
     EXPECT_TRUE(hasLine(two.out, label)) << two.out;
   }
-  const std::string write = "17. CM_SETVARIABLE \"InstallPath\"";
+  const std::string write = std::to_string(pxps::hostCallsOfAPlainRun()) +
+                            ". CM_SETVARIABLE \"InstallPath\"";
   const std::size_t first = two.out.find(write);
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(two.out.find(write, first + 1), std::string::npos);

@@ -64,6 +64,8 @@ class RecordingObserver : public pxps::SearchObserver {
         return "no 64-bit Windows";
       case LookOutcome::kFamilyNotAskedFor:
         return "not asked for";
+      case LookOutcome::kNotOfferedToArchitecture:
+        return "not offered to the architecture";
       case LookOutcome::kNoRootPrefix:
         return "no root prefix";
       case LookOutcome::kNoPhotoshopLoadingIt:
@@ -84,8 +86,8 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 pxps::CandidateList observedSearch(pxps::SearchObserver* observer) {
   pxps::EditorSearch search;
-  search.families = pxps::familyBit(pxps::EditorFamily::kPhotoshop) |
-                    pxps::familyBit(pxps::EditorFamily::kPaintShopPro);
+  search.families.add(pxps::EditorFamily::kPhotoshop);
+  search.families.add(pxps::EditorFamily::kPaintShopPro);
   pxps::CandidateList candidates;
   pxps::appendEditorFolders(search, candidates, observer);
   pxps::appendPreviousInstall("HKCU\\Software\\PxTest", "InstallDir",

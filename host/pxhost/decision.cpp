@@ -64,7 +64,7 @@ std::string formPlace(const Look& look) {
   if (look.folderNumber >= 0) {
     place += "\\" + std::to_string(look.folderNumber);
   }
-  if (look.registration->layoutCount > 1) {
+  if (look.registration->layouts.size() > 1) {
     place += std::string(place.empty() ? "" : " ") + "(layout " +
              look.layout->label + ")";
   }
@@ -184,9 +184,7 @@ class DecisionObserver : public pxps::SearchObserver {
   // A registration left out, named in the view the search would read.
   void notRead(const Look& look) {
     Look named = look;
-    named.view = search_.architecture == pxps::PluginArchitecture::kX64
-                     ? KEY_WOW64_64KEY
-                     : 0;
+    named.view = search_.for64BitPlugin() ? KEY_WOW64_64KEY : 0;
     std::string why = notReadText(look.outcome);
     // The search without Editors reads the family, but not here.
     if (look.outcome == LookOutcome::kFamilyNotAskedFor && search_.classic() &&
@@ -213,10 +211,14 @@ class DecisionObserver : public pxps::SearchObserver {
     decision_.lines.push_back(std::string(indent + 2, ' ') + text);
   }
 
-  static std::string notReadText(LookOutcome outcome) {
+  std::string notReadText(LookOutcome outcome) const {
     switch (outcome) {
       case LookOutcome::kFamilyNotAskedFor:
         return "not read: family not asked for (see Editors)";
+      case LookOutcome::kNotOfferedToArchitecture:
+        return "not read: the family has no build for a " +
+               std::string(pxps::architectureRow(search_.architecture).name) +
+               " plug-in";
       case LookOutcome::kNo64BitBuild:
         return "not read: only its 32-bit builds record folders here, and a "
                "64-bit plug-in was asked for";
@@ -356,7 +358,7 @@ class DecisionObserver : public pxps::SearchObserver {
       return;
     }
     if (look.registration->naming != pxps::VersionNaming::kJascProduct) return;
-    const std::string product = pxps::kPaintShopProName;
+    const std::string product = pxps::kJascProductName;
     if (key.size() <= product.size() ||
         !pxps::startsWithIgnoringAsciiCase(key, product)) {
       return;
@@ -502,7 +504,8 @@ Decision decide(ReferenceHost& host) {
       registryNearMisses(observer.searched(), config->options.search);
   if (ordered.back().getName() != pxps::kPreviousInstallName) {
     const std::vector<std::string> earlier = earlierInstallationElsewhere(
-        config->installPathKey, config->installPathLabel);
+        config->texts[pxps::ConfigParameter::kInstallPathKey],
+        config->texts[pxps::ConfigParameter::kInstallPathLabel]);
     elsewhere.insert(elsewhere.end(), earlier.begin(), earlier.end());
   }
   decision.hints.insert(decision.hints.end(), elsewhere.begin(),

@@ -82,7 +82,9 @@ std::string namesOf(const std::vector<AskedParameter>& asked,
     names += (names.empty() ? "" : ", ") + name;
   };
   if (group == "Config") {
-    for (const char* name : pxps::kConfigParameterNames) add(name);
+    for (const pxps::ConfigParameterRow& parameter : pxps::kConfigParameters) {
+      add(parameter.name);
+    }
     return names;
   }
   for (const AskedParameter& parameter : asked) {

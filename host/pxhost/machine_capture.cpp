@@ -120,11 +120,8 @@ class Capture {
 
   void copyForms(const Path& key,
                  const pxps::EditorRegistration& registration) {
-    for (std::uint8_t l = 0; l < registration.layoutCount; ++l) {
-      const pxps::EditorLayout& layout = registration.layouts[l];
-      for (std::uint8_t f = 0; f < layout.formCount; ++f) {
-        copyForm(key, layout.forms[f]);
-      }
+    for (const pxps::EditorLayout& layout : registration.layouts) {
+      for (const pxps::FolderForm& form : layout.forms) copyForm(key, form);
     }
   }
 
@@ -273,8 +270,8 @@ CaptureSummary captureMachine(const ReferenceHost* host,
     });
   }
   capture.inEachPlace(HKEY_LOCAL_MACHINE, [&] {
-    capture.copyValue(pathOf("SOFTWARE\\Microsoft\\Windows\\CurrentVersion"),
-                      L"CommonFilesDir");
+    const pxps::SharedFolder& shared = pxps::kPhotoshopSharedFolder;
+    capture.copyValue(pathOf(shared.key), wideFromAnsi(shared.valueName));
   });
 
   CaptureSummary summary;

@@ -8,9 +8,10 @@
 #include <cstring>
 #include <iterator>
 #include <set>
+#include <vector>
 
 #include "base/ascii_text.h"
-#include "detect/configuration.h"
+#include "detect/config_parameters.h"
 #include "host/pxhost/usage_error.h"
 
 namespace pxhost {
@@ -81,13 +82,17 @@ std::string optionEntry(const std::string& option, const std::string& text) {
   return entry + "\n";
 }
 
-// "A, B and C"
-std::string listed(const char* const* names, std::size_t count) {
+// "A, B and C": the names of the required parameters, or of the others.
+std::string parameterNames(bool required) {
+  std::vector<const char*> names;
+  for (const pxps::ConfigParameterRow& parameter : pxps::kConfigParameters) {
+    if (parameter.required == required) names.push_back(parameter.name);
+  }
   std::string text;
-  for (std::size_t i = 0; i < count; ++i) {
-    text += (i == 0           ? ""
-             : i + 1 == count ? " and "
-                              : ", ") +
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0                  ? ""
+             : i + 1 == names.size() ? " and "
+                                     : ", ") +
             std::string(names[i]);
   }
   return text;
@@ -170,13 +175,10 @@ void givenOnce(std::set<std::string>& given, const std::string& option,
 }  // namespace
 
 std::string usageText() {
-  const auto& names = pxps::kConfigParameterNames;
-  const std::size_t required = pxps::kRequiredConfigParameters;
   return kUsageBeforeConfig +
          optionEntry("--config FILE.ini",
-                     "parameter groups: [Config] with " +
-                         listed(names, required) + ", and optionally " +
-                         listed(names + required, std::size(names) - required) +
+                     "parameter groups: [Config] with " + parameterNames(true) +
+                         ", and optionally " + parameterNames(false) +
                          "; other sections are further groups") +
          kUsageAfterConfig;
 }

@@ -116,7 +116,7 @@ const Proposal* proposalThatFinds(const pxps::EditorRegistration& registration,
   tried.push_back({changed, x64 ? "give PluginArchitecture=x64"
                                 : "leave PluginArchitecture out"});
   if (now.classic()) {
-    changed.families = pxps::familyBit(registration.family);
+    changed.families = pxps::FamilySet::of(registration.family);
     tried.push_back(
         {changed, "give Editors=" +
                       std::string(pxps::candidateNameOf(registration.family)) +
@@ -177,7 +177,7 @@ void readOnlyWithEditors(const SearchedRegistration& s,
   if (!search.classic()) return;
   const pxps::EditorRegistration& registration = *s.registration;
   EditorSearch withEditors;
-  withEditors.families = pxps::familyBit(registration.family);
+  withEditors.families = pxps::FamilySet::of(registration.family);
   withEditors.architecture = search.architecture;
   std::vector<std::string> unread =
       FoldersFound(registration, withEditors).keys();

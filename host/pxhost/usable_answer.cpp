@@ -100,7 +100,7 @@ std::vector<std::string> unusableAnswers(
     if (!written) continue;
     const std::vector<std::string> lines = listLines(*written);
     // Names are no paths; each names the path list's line beside it.
-    if (std::strcmp(list.parameter, "NameListVariable") == 0) {
+    if (list.parameter == pxps::ConfigParameter::kNameListVariable) {
       if (pathLines && *pathLines != lines.size()) {
         faults.push_back(list.name + " holds " + std::to_string(lines.size()) +
                          " names for the " + std::to_string(*pathLines) +

@@ -1,0 +1,100 @@
+#pragma once
+// The editor families the plug-in knows, one row each: what their
+// candidates are called, how Editors names them, the plug-in builds they
+// are offered to and the caption of a failed search. Where each records
+// its folders is editor_layouts.h, each registration there naming its
+// family; the search, the Editors parameter and its box, the name list and
+// pxhost all read these rows, so another family is another row.
+
+#include <cstdint>
+#include <iterator>
+
+#include "base/enum_set.h"
+#include "candidates/plugin_architecture.h"
+#include "candidates/ps_plug_dir.h"
+
+#ifndef PXPS_TEST_FAMILY
+#define PXPS_TEST_FAMILY 0
+#endif
+
+namespace pxps {
+
+enum class EditorFamily : std::uint8_t {
+  kPhotoshop,
+  kPhotoshopElements,
+  kPaintShopPro,
+  // Adobe's folder that every Photoshop from CC on loads; it has no
+  // registration of its own, Photoshop's tells whether it is offered.
+  kPhotoshopSharedFolder,
+  kPhotoLine,
+  kPhotoPlus,
+#if PXPS_TEST_FAMILY
+  // Only in the tests' build of the module: a family that no code names,
+  // to show that a row is all another family needs.
+  kTestEditor,
+#endif
+  kCount  // not a family: the number of them
+};
+
+struct EditorFamilyRow {
+  EditorFamily family;
+  // The name its candidates are given, which the order of preference
+  // reads; also how Editors names the family (ASCII letter case ignored)
+  // and how its box lists it.
+  const char* candidateName;
+  // Another way Editors may name it, or nullptr.
+  const char* otherSpelling;
+  ArchitectureSet offeredTo;
+  // Caption of the box for a failure of a whole search of one of its
+  // registrations.
+  const char* searchCaption;
+  // The family whose registrations are read to find this one's folders:
+  // itself, or for Adobe's shared folder Photoshop.
+  EditorFamily foundWith;
+};
+
+// In the enum's order, which is the order Editors' box lists them in.
+inline constexpr EditorFamilyRow kEditorFamilies[] = {
+    {EditorFamily::kPhotoshop, kPhotoshopName, nullptr, everyArchitecture(),
+     "C++ Exception: GetPhotoshopDirectories", EditorFamily::kPhotoshop},
+    {EditorFamily::kPhotoshopElements, "Photoshop Elements", nullptr,
+     everyArchitecture(), "C++ Exception: GetPhotoshopElementsDirectories",
+     EditorFamily::kPhotoshopElements},
+    {EditorFamily::kPaintShopPro, "Paint Shop Pro", "PaintShop Pro",
+     everyArchitecture(), "C++ Exception: GetPSPDirectories",
+     EditorFamily::kPaintShopPro},
+    {EditorFamily::kPhotoshopSharedFolder, kPhotoshopSharedFolderName, nullptr,
+     everyArchitecture(), "C++ Exception: Photoshop Shared Folder",
+     EditorFamily::kPhotoshop},
+    {EditorFamily::kPhotoLine, "PhotoLine", nullptr, everyArchitecture(),
+     "C++ Exception: GetPhotoLineDirectories", EditorFamily::kPhotoLine},
+    {EditorFamily::kPhotoPlus, "PhotoPlus", nullptr, everyArchitecture(),
+     "C++ Exception: GetPhotoPlusDirectories", EditorFamily::kPhotoPlus},
+#if PXPS_TEST_FAMILY
+    {EditorFamily::kTestEditor, "Test Editor", "TestEditor",
+     ArchitectureSet::of(PluginArchitecture::kX64),
+     "C++ Exception: GetTestEditorDirectories", EditorFamily::kTestEditor},
+#endif
+};
+
+using FamilySet = EnumSet<EditorFamily, std::size(kEditorFamilies)>;
+
+constexpr bool familyRowsInOrder() {
+  std::size_t row = 0;
+  for (const EditorFamilyRow& family : kEditorFamilies) {
+    if (static_cast<std::size_t>(family.family) != row++) return false;
+  }
+  return row == static_cast<std::size_t>(EditorFamily::kCount);
+}
+static_assert(familyRowsInOrder(),
+              "one row for each EditorFamily, in the enum's order");
+
+constexpr const EditorFamilyRow& familyRow(EditorFamily family) {
+  return kEditorFamilies[static_cast<std::size_t>(family)];
+}
+
+constexpr const char* candidateNameOf(EditorFamily family) {
+  return familyRow(family).candidateName;
+}
+
+}  // namespace pxps
