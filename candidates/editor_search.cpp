@@ -330,13 +330,6 @@ bool readByClassicSearch(const EditorRegistration& registration) {
 
 namespace {
 
-// Whether the search takes the family's folders: asked for, and offered to
-// the plug-in's architecture.
-bool takes(const EditorSearch& search, EditorFamily family) {
-  return search.asksFor(family) &&
-         familyRow(family).offeredTo.has(search.architecture);
-}
-
 // Why a registration is not read: no family found with it is asked for or
 // offered to the plug-in's architecture, no 64-bit view for a 64-bit
 // plug-in, or a record that only 32-bit builds read. Photoshop's is read
@@ -353,7 +346,7 @@ std::optional<LookOutcome> reasonNotToRead(
     for (const EditorFamilyRow& family : kEditorFamilies) {
       if (family.foundWith != registration.family) continue;
       asked = asked || search.asksFor(family.family);
-      offered = offered || takes(search, family.family);
+      offered = offered || search.takes(family.family);
     }
     if (!asked) return LookOutcome::kFamilyNotAskedFor;
     if (!offered) return LookOutcome::kNotOfferedToArchitecture;
@@ -465,10 +458,10 @@ void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
     CandidateList found = searchRegistration(registration, search, observer);
     if (registration.family ==
             familyRow(EditorFamily::kPhotoshopSharedFolder).foundWith &&
-        takes(search, EditorFamily::kPhotoshopSharedFolder)) {
+        search.takes(EditorFamily::kPhotoshopSharedFolder)) {
       appendSharedFolder(found, search, candidates, observer);
     }
-    if (search.classic() || takes(search, registration.family)) {
+    if (search.classic() || search.takes(registration.family)) {
       appendAll(found, search, candidates);
     }
   }

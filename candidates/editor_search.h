@@ -21,6 +21,12 @@ struct EditorSearch {
 
   bool classic() const { return families.empty(); }
   bool asksFor(EditorFamily family) const { return families.has(family); }
+  // Whether it takes the family's folders: asked for, and offered to the
+  // plug-in's architecture. Always inlined: a function of its own would
+  // add an unwind table entry, and the module would grow a file block.
+  [[gnu::always_inline]] bool takes(EditorFamily family) const {
+    return asksFor(family) && familyRow(family).offeredTo.has(architecture);
+  }
   bool for64BitPlugin() const { return architectureRow(architecture).is64Bit; }
 };
 

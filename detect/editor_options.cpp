@@ -224,12 +224,12 @@ bool readOption(ConfigParameter parameter, const ConfigTexts& given,
       }
       return false;
     case ConfigParameter::kPathListVariable:
-      options.pathListVariable = value;
+    case ConfigParameter::kNameListVariable: {
+      const bool names = parameter == ConfigParameter::kNameListVariable;
+      (names ? options.nameListVariable : options.pathListVariable) = value;
+      if (names) options.search.names = !value.empty();
       return !takenByTheRun(value, parameter, given);
-    case ConfigParameter::kNameListVariable:
-      options.nameListVariable = value;
-      options.search.names = !value.empty();
-      return !takenByTheRun(value, parameter, given);
+    }
   }
   return false;
 }
