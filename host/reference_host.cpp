@@ -151,4 +151,21 @@ std::uint32_t ReferenceHost::answer(const char* message, void* data,
   return needed;
 }
 
+std::vector<std::string> unexpandedReferences(const std::string& text) {
+  std::vector<std::string> found;
+  std::size_t open = text.find('%');
+  while (open != std::string::npos) {
+    const std::size_t close = text.find('%', open + 1);
+    if (close == std::string::npos) break;
+    const std::string name = text.substr(open + 1, close - open - 1);
+    if (!name.empty() && name.find_first_of("\\/ ") == std::string::npos) {
+      found.push_back(name);
+      open = text.find('%', close + 1);
+    } else {
+      open = close;
+    }
+  }
+  return found;
+}
+
 }  // namespace pxhost

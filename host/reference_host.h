@@ -88,4 +88,9 @@ class ReferenceHost {
   Override override_;
 };
 
+// The %Name% references a text still holds once expanded: a name between
+// two '%' with no blank, slash or backslash in it, which no variable
+// defined.
+std::vector<std::string> unexpandedReferences(const std::string& text);
+
 }  // namespace pxhost

@@ -79,6 +79,9 @@ TEST_F(PxhostOnSamples, AnAnswerTheInstallerCannotUseFailsTheRun) {
     return withSampleConfig({"--param", "Config.DefaultPath=" + path});
   };
   const std::string longFolder = "C:\\" + std::string(257, 'x');
+  constexpr char kNoRoot[] =
+      "has no drive or UNC root (C:\\... or \\\\server\\share\\...): the "
+      "installer would take it from whatever its current folder is";
   const struct {
     const char* label;
     std::function<void()> machine;
@@ -108,6 +111,18 @@ TEST_F(PxhostOnSamples, AnAnswerTheInstallerCannotUseFailsTheRun) {
       {"one character too long", [&] { earlier(longFolder); }, kSampleConfig,
        "InstallPath \"" + longFolder +
            "\" is 260 characters long, over the 259 a Windows path may have"},
+      // Rooted nowhere, the installer would take it from its current folder.
+      {"no drive", earlierNumber, defaultPath("Filters\\Sharpen"),
+       "InstallPath \"Filters\\Sharpen\" " + std::string(kNoRoot)},
+      {"a drive without its root", earlierNumber, defaultPath("C:Filters"),
+       "InstallPath \"C:Filters\" " + std::string(kNoRoot)},
+      {"the current drive's root", [&] { earlier("\\Filters"); }, kSampleConfig,
+       "InstallPath \"\\Filters\" " + std::string(kNoRoot)},
+      {"a variable no one defines", earlierNumber,
+       defaultPath("%ProgramFilez%\\Sharpen"),
+       "InstallPath \"%ProgramFilez%\\Sharpen\" still holds %ProgramFilez%, "
+       "which no installer variable defines (with pxhost: --var "
+       "ProgramFilez=...)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -115,6 +130,11 @@ TEST_F(PxhostOnSamples, AnAnswerTheInstallerCannotUseFailsTheRun) {
     const ProcessResult run = runPxhost(c.arguments);
     expectOneUnusable(run, c.fault);
   }
+  // A share is a root.
+  earlierNumber();
+  const ProcessResult share =
+      runPxhost(defaultPath("\\\\server\\share\\Sharpen"));
+  EXPECT_EQ(share.exitCode, 0u) << share.out;
 }
 
 // The variables around InstallPath: the product name its editor folders end
@@ -138,6 +158,15 @@ TEST_F(PxhostOnSamples, AProductNameOrListTheInstallerCannotUseFailsTheRun) {
        "InstallPath ends in %ProductName%, but no installer variable "
        "ProductName is given; the installer would make a folder named "
        "%ProductName% (with pxhost: --var ProductName=...)"},
+      // No folder of the product's own: the editor's folder, or a blank.
+      {without({"--var", "ProductName="}),
+       "InstallPath ends in %ProductName%, but the installer variable "
+       "ProductName is empty, so the folder would end in \"\\\"; give "
+       "ProductName your product's name"},
+      {without({"--var", "ProductName= "}),
+       "InstallPath ends in %ProductName%, but the installer variable "
+       "ProductName is blanks only, so the folder would end in \"\\ \"; give "
+       "ProductName your product's name"},
       {without({"--var", "productName=Sharpen"}),
        "InstallPath ends in %ProductName%, but no installer variable "
        "ProductName is given (productName differs from it only in letter "

@@ -48,24 +48,6 @@ std::vector<AskedParameter> askedParameters(
   return asked;
 }
 
-// The %Name% references a text still holds.
-std::vector<std::string> references(const std::string& text) {
-  std::vector<std::string> found;
-  std::size_t open = text.find('%');
-  while (open != std::string::npos) {
-    const std::size_t close = text.find('%', open + 1);
-    if (close == std::string::npos) break;
-    const std::string name = text.substr(open + 1, close - open - 1);
-    if (!name.empty() && name.find_first_of("\\/ ") == std::string::npos) {
-      found.push_back(name);
-      open = text.find('%', close + 1);
-    } else {
-      open = close;
-    }
-  }
-  return found;
-}
-
 // "GIVEN differs from MEANT, WHAT IT IS, only in letter case: ..."
 std::string onlyInLetterCase(const std::string& given, const std::string& meant,
                              const std::string& whatItIs) {
@@ -152,7 +134,7 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
       hints.push_back(qualified + " " + quoted(parameter.value) +
                       " expands to nothing");
     }
-    for (const std::string& name : references(parameter.expanded)) {
+    for (const std::string& name : unexpandedReferences(parameter.expanded)) {
       hints.push_back(qualified + " still holds %" + name +
                       "% after expansion: no installer variable " + name +
                       " is defined (with pxhost: --var " + name + "=...)");

@@ -17,6 +17,17 @@ constexpr std::size_t kLongestPath = 259;
 
 constexpr char kSuffix[] = "%ProductName%";
 
+// Whether path starts at a drive's root ("C:\\") or a share ("\\\\server\\");
+// it does not rule on what follows.
+bool isRooted(const std::string& path) {
+  const bool drive = path.size() >= 3 && pxps::asciiLower(path[0]) >= 'a' &&
+                     pxps::asciiLower(path[0]) <= 'z' && path[1] == ':' &&
+                     path[2] == '\\';
+  const bool share =
+      path.size() > 2 && path[0] == '\\' && path[1] == '\\' && path[2] != '\\';
+  return drive || share;
+}
+
 // Why a text is no folder path, or nothing when it may be one.
 std::optional<std::string> pathFault(const std::string& path) {
   if (path.find_first_not_of(" \t") == std::string::npos) {
@@ -29,6 +40,10 @@ std::optional<std::string> pathFault(const std::string& path) {
       return characterFault(path[i]);
     }
   }
+  if (!isRooted(path)) {
+    return "has no drive or UNC root (C:\\... or \\\\server\\share\\...): "
+           "the installer would take it from whatever its current folder is";
+  }
   if (path.size() > kLongestPath) {
     return "is " + std::to_string(path.size()) + " characters long, over the " +
            std::to_string(kLongestPath) + " a Windows path may have";
@@ -36,10 +51,24 @@ std::optional<std::string> pathFault(const std::string& path) {
   return std::nullopt;
 }
 
+// A %Name% the installer does not define stays in the folder's name as
+// written. ProductName has a line of its own.
+std::optional<std::string> referenceFault(const std::string& expanded) {
+  for (const std::string& name : unexpandedReferences(expanded)) {
+    if (name == "ProductName") continue;
+    return "still holds %" + name + "%, which no installer variable defines " +
+           "(with pxhost: --var " + name + "=...)";
+  }
+  return std::nullopt;
+}
+
 void checkPath(const ReferenceHost& host, const std::string& what,
                const std::string& written, std::vector<std::string>& faults) {
   const std::string expanded = host.expand(written);
-  if (const auto fault = pathFault(expanded)) {
+  // A reference left explains the rest: it is what the author forgot.
+  auto fault = referenceFault(expanded);
+  if (!fault) fault = pathFault(expanded);
+  if (fault) {
     faults.push_back(
         what + " " + quoted(expanded) +
         (expanded == written ? "" : ", as the installer expands it,") + " " +
@@ -51,8 +80,20 @@ void checkProductName(const ReferenceHost& host, const std::string& installPath,
                       std::vector<std::string>& faults) {
   const std::size_t length = std::strlen(kSuffix);
   if (installPath.size() < length ||
-      installPath.compare(installPath.size() - length, length, kSuffix) != 0 ||
-      host.variable("ProductName")) {
+      installPath.compare(installPath.size() - length, length, kSuffix) != 0) {
+    return;
+  }
+  if (const auto productName = host.variable("ProductName")) {
+    // The product's folder would be no folder of its own: the editor's
+    // folder itself, or a name Windows drops the blanks of.
+    if (productName->find_first_not_of(" \t") == std::string::npos) {
+      faults.push_back(
+          "InstallPath ends in %ProductName%, but the installer variable "
+          "ProductName is " +
+          std::string(productName->empty() ? "empty" : "blanks only") +
+          ", so the folder would end in " + quoted("\\" + *productName) +
+          "; give ProductName your product's name");
+    }
     return;
   }
   std::string fault =
