@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii_text.h"
 #include "base/decimal_text.h"
 #include "candidates/editor_layouts.h"
 
@@ -12,14 +13,25 @@ namespace {
 // JASC's product name, its one character of any kind, then the version.
 constexpr std::size_t kJascVersionOffset = sizeof kJascProductName;
 
-std::string_view shownVersion(const EditorNames& names,
-                              std::string_view versionKey) {
+// The version key's name, as shown after the names' prefix or their
+// prefix for other keys.
+struct ShownVersion {
+  const char* prefix;
+  std::string_view version;
+  bool capitalFirst = false;  // the first letter written in upper case
+};
+
+ShownVersion shownVersion(const EditorNames& names,
+                          std::string_view versionKey) {
   for (const VersionKeyName& known : names.known) {
-    if (versionKey == known.key) return known.name;
+    if (versionKey == known.key) return {names.prefix, known.name};
   }
+  const char* prefix = names.othersPrefix ? names.othersPrefix : names.prefix;
   switch (names.others) {
     case OtherVersionKeys::kAsWritten:
       break;
+    case OtherVersionKeys::kWithCapitalX:
+      return {prefix, versionKey, true};
     case OtherVersionKeys::kWithoutPointZero:
       if (versionKey.size() > 2 &&
           versionKey.substr(versionKey.size() - 2) == ".0") {
@@ -30,24 +42,28 @@ std::string_view shownVersion(const EditorNames& names,
       versionKey.remove_prefix(std::min(kJascVersionOffset, versionKey.size()));
       break;
     case OtherVersionKeys::kNothing:
-      return {};
+      return {prefix, {}};
   }
-  return versionKey;
+  return {prefix, versionKey};
 }
 
 }  // namespace
 
 std::string displayNameOf(const EditorNames& names, std::string_view versionKey,
                           unsigned folder) {
-  const std::string_view version = shownVersion(names, versionKey);
+  const ShownVersion shown = shownVersion(names, versionKey);
   constexpr std::size_t kFolderSuffixRoom = sizeof " (folder )" - 1;
   std::string name;
   // One allocation for the whole name: a search of thousands of versions
   // names each of their folders.
-  name.reserve(std::strlen(names.prefix) + version.size() +
+  name.reserve(std::strlen(shown.prefix) + shown.version.size() +
                (folder > 1 ? kFolderSuffixRoom + kMaxDecimalDigits : 0));
-  name += names.prefix;
-  name += version;
+  name += shown.prefix;
+  const std::size_t versionAt = name.size();
+  name += shown.version;
+  if (shown.capitalFirst && name.size() > versionAt) {
+    name[versionAt] = asciiUpper(name[versionAt]);
+  }
   if (folder > 1) {
     name += " (folder ";
     appendDecimal(name, folder);

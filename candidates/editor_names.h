@@ -28,6 +28,7 @@ enum class OtherVersionKeys : std::uint8_t {
   kWithoutPointZero,      // the key's name without a trailing ".0": "15"
   kAfterJascProductName,  // what follows JASC's product name and its one
                           // character: "9" of "Paint Shop Pro 9"
+  kWithCapitalX,          // the key's name, its "x" written "X": "X6"
   kNothing,               // no version keys: the prefix is the whole name
 };
 
@@ -35,6 +36,9 @@ struct EditorNames {
   const char* prefix;
   Rows<VersionKeyName> known;
   OtherVersionKeys others;
+  // Before a version key that no entry lists, when that is not the
+  // prefix: the products' own names may not share one.
+  const char* othersPrefix = nullptr;
 };
 
 inline constexpr VersionKeyName kPhotoshopVersionNames[] = {
@@ -42,7 +46,7 @@ inline constexpr VersionKeyName kPhotoshopVersionNames[] = {
     {"11.0", "CS4"},      {"12.0", "CS5"},        {"55.0", "CS5.1"},
     {"60.0", "CS6"},      {"70.0", "CC"},         {"80.0", "CC 2014"},
     {"90.0", "CC 2015"},  {"100.0", "CC 2015.5"}, {"110.0", "CC 2017"},
-    {"120.0", "CC 2018"}, {"130.0", "2019"},      {"140.0", "2020"},
+    {"120.0", "CC 2018"}, {"130.0", "CC 2019"},   {"140.0", "2020"},
     {"150.0", "2021"},    {"160.0", "2022"},      {"170.0", "2023"},
     {"180.0", "2024"},    {"190.0", "2025"},      {"200.0", "2026"},
 };
@@ -53,9 +57,13 @@ inline constexpr VersionKeyName kPhotoshopElementsVersionNames[] = {
     {"22.0", "2024"}, {"23.0", "2025"}, {"24.0", "2026"},
 };
 
+// As they were sold: "Photo" came with XI and left with X4.
 inline constexpr VersionKeyName kCorelPaintShopProVersionNames[] = {
-    {"10", "X"},  {"11", "XI"}, {"12", "X2"}, {"12.5", "X2 Ultimate"},
-    {"13", "X3"},
+    {"10", "Paint Shop Pro X"},
+    {"11", "Paint Shop Pro Photo XI"},
+    {"12", "Paint Shop Pro Photo X2"},
+    {"12.5", "Paint Shop Pro Photo X2 Ultimate"},
+    {"13", "Paint Shop Photo Pro X3"},
 };
 
 inline constexpr EditorNames kPhotoshopNames = {
@@ -66,11 +74,11 @@ inline constexpr EditorNames kPhotoshopElementsNames = {
 inline constexpr EditorNames kJascPaintShopProNames = {
     "Jasc Paint Shop Pro ", {}, OtherVersionKeys::kAfterJascProductName};
 inline constexpr EditorNames kCorelPaintShopProNames = {
-    "Corel Paint Shop Pro ", kCorelPaintShopProVersionNames,
-    OtherVersionKeys::kAsWritten};
-// The key itself is the name: "X9", or "x9" if so written.
+    "Corel ", kCorelPaintShopProVersionNames, OtherVersionKeys::kAsWritten,
+    "Corel Paint Shop Pro "};
+// The key itself is the name: "X9", also when written "x9".
 inline constexpr EditorNames kCorelPaintShopProXNames = {
-    "Corel PaintShop Pro ", {}, OtherVersionKeys::kAsWritten};
+    "Corel PaintShop Pro ", {}, OtherVersionKeys::kWithCapitalX};
 inline constexpr EditorNames kPhotoLineNames = {
     "PhotoLine", {}, OtherVersionKeys::kNothing};
 // No source confirms the X versions' names, so the number stands.

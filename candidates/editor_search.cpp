@@ -190,7 +190,8 @@ class RegistrationWalk {
   }
 
   void readLayouts(VersionKey& versionKey) {
-    foldersFound_ = 0;
+    versionKeyFirst_ = candidates_.size();
+    distinctFolders_ = 0;
     for (const EditorLayout& layout : registration_.layouts) {
       if (search_.classic() && !layout.classic) continue;
       // The classic search reads a layout's first form alone.
@@ -274,7 +275,8 @@ class RegistrationWalk {
                         productFolderIn(folderText, folder.form.appended)));
       if (search_.names) {
         candidates_.back().setDisplayName(
-            displayNameOf(*registration_.names, *name_, ++foldersFound_));
+            displayNameOf(*registration_.names, *name_,
+                          folderNumberOf(candidates_.size() - 1)));
       }
     }
     Look look = folderLook(LookAt::kFolderValue, recorded.code(), folder);
@@ -288,6 +290,29 @@ class RegistrationWalk {
     return found;
   }
 
+  // The number, from 1, of a candidate's folder among the distinct paths
+  // its version key gave, compared as the lists compare them: a path that
+  // an earlier form gave too takes that one's number, so that one line of
+  // the lists has one name.
+  unsigned folderNumberOf(std::size_t candidate) {
+    const std::size_t first = firstWithPathOf(candidate);
+    if (first == candidate) return ++distinctFolders_;
+    unsigned number = 0;
+    for (std::size_t i = versionKeyFirst_; i <= first; ++i) {
+      if (firstWithPathOf(i) == i) ++number;
+    }
+    return number;
+  }
+
+  // The first candidate of the version key with the same path.
+  std::size_t firstWithPathOf(std::size_t candidate) const {
+    const std::string& path = candidates_[candidate].pathInPlace();
+    for (std::size_t i = versionKeyFirst_; i < candidate; ++i) {
+      if (equalIgnoringAsciiCase(candidates_[i].pathInPlace(), path)) return i;
+    }
+    return candidate;
+  }
+
   const EditorRegistration& registration_;
   const EditorSearch& search_;
   SearchObserver* const observer_;
@@ -299,8 +324,11 @@ class RegistrationWalk {
   RegistryBuffer* buffer_ = nullptr;
   const std::string* name_ = nullptr;
   float version_ = 0.0f;
-  unsigned foldersFound_ = 0;  // of the version key being read
-  const std::string noName_;   // of a registration without version keys
+  // The version key being read: where its candidates start in the list,
+  // and how many distinct paths they have.
+  std::size_t versionKeyFirst_ = 0;
+  unsigned distinctFolders_ = 0;
+  const std::string noName_;  // of a registration without version keys
 };
 
 // The first release's searches hand their lists over as copies; the

@@ -38,6 +38,7 @@ TEST(NameList, NamesEveryLineOfThePathList) {
   RegistryTree registry;
   registry.addPhotoshop("8.0", "C:\\PS CS");
   registry.addPhotoshop("100.0", "C:\\PS 2015.5");
+  registry.addPhotoshop("130.0", "C:\\PS 2019");
   registry.addPhotoshop("7.5", "C:\\Same");  // a line shared with PhotoPlus
   registry.setString(HKEY_LOCAL_MACHINE, kElements + "22.0\\PluginPath", "",
                      "C:\\PSE 2024");
@@ -48,6 +49,12 @@ TEST(NameList, NamesEveryLineOfThePathList) {
                              "C:\\PSP 9\\PlugIns");
   registry.addNumberedFolder(kCorel + "12.5", 0, "C:\\PSP X2U");
   registry.addNumberedFolder(kCorel + "14", 0, "C:\\PSP 14");
+  registry.addNumberedFolder(kCorel + "13", 0, "C:\\PSP X3");
+  // One folder in both of its forms, the second written otherwise, and
+  // one more: two lines, so one numbered.
+  registry.addPaintShopPro("Paint Shop Pro 8", "C:\\PSP 8");
+  registry.addNumberedFolder(kJasc + "Paint Shop Pro 8", 0, "c:\\psp 8\\");
+  registry.addNumberedFolder(kJasc + "Paint Shop Pro 8", 1, "C:\\PSP 8\\More");
   registry.addNumberedFolder(kCorelX + "x7", 0, "C:\\PSP X7");
   registry.addNumberedFolder(kCorelX + "X9", 0, "C:\\PSP X9\\A");
   registry.addNumberedFolder(kCorelX + "X9", 1, "C:\\PSP X9\\B");
@@ -76,21 +83,26 @@ TEST(NameList, NamesEveryLineOfThePathList) {
       {"D:\\Earlier", "Earlier installation"},
       {"C:\\Common\\Adobe\\Plug-Ins\\CC" + kProductSuffix,
        "Adobe Photoshop CC and later (shared folder)"},
+      {"C:\\PS 2019" + kProductSuffix, "Adobe Photoshop CC 2019"},
       {"C:\\PS 2015.5" + kProductSuffix, "Adobe Photoshop CC 2015.5"},
       {"C:\\PSE 2024" + kProductSuffix, "Adobe Photoshop Elements 2024"},
       {"C:\\PhotoPlus 19" + kProductSuffix, "Serif PhotoPlus 19"},
       {"C:\\PSP X9\\B" + kProductSuffix, "Corel PaintShop Pro X9 (folder 2)"},
       {"C:\\PSP X9\\A" + kProductSuffix, "Corel PaintShop Pro X9"},
-      {"C:\\PSP X7" + kProductSuffix, "Corel PaintShop Pro x7"},
+      {"C:\\PSP X7" + kProductSuffix, "Corel PaintShop Pro X7"},
       {"C:\\PSE 15" + kProductSuffix, "Adobe Photoshop Elements 15"},
       {"C:\\PSP 14" + kProductSuffix, "Corel Paint Shop Pro 14"},
-      {"C:\\PSP X2U" + kProductSuffix, "Corel Paint Shop Pro X2 Ultimate"},
+      {"C:\\PSP X3" + kProductSuffix, "Corel Paint Shop Photo Pro X3"},
+      {"C:\\PSP X2U" + kProductSuffix,
+       "Corel Paint Shop Pro Photo X2 Ultimate"},
       // Photoshop 7.5's folder too, as the better candidate names it.
       {"c:\\same" + kProductSuffix, "Serif PhotoPlus 11"},
       {"C:\\PSP 9\\PlugIns" + kProductSuffix,
        "Jasc Paint Shop Pro 9 (folder 2)"},
       {"C:\\PSP 9\\Filters" + kProductSuffix, "Jasc Paint Shop Pro 9"},
       {"C:\\PS CS" + kProductSuffix, "Adobe Photoshop CS"},
+      {"C:\\PSP 8\\More" + kProductSuffix, "Jasc Paint Shop Pro 8 (folder 2)"},
+      {"c:\\psp 8" + kProductSuffix, "Jasc Paint Shop Pro 8"},
       {"C:\\PhotoLine" + kProductSuffix, "PhotoLine"},
       {"C:\\Default", "Default folder"},
   };
