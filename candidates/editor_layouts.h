@@ -138,7 +138,7 @@ inline constexpr FolderForm kPhotoPlusForms[] = {
     {"Directories", "PluginRootDir"},
 };
 inline constexpr EditorLayout kPhotoPlusLayouts[] = {
-    {"PhotoPlus 6 to 19", kPhotoPlusForms, false},
+    {"PhotoPlus", kPhotoPlusForms, false},
 };
 
 #if PXPS_TEST_FAMILY
