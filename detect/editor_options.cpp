@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/ascii_text.h"
+#include "base/decimal_text.h"
 #include "detect/box_text.h"
 
 namespace pxps {
@@ -19,23 +20,16 @@ bool namesFamily(std::string_view item, const EditorFamilyRow& family) {
           equalIgnoringAsciiCase(item, family.otherSpelling));
 }
 
-std::optional<FamilySet> familiesNamedBy(const std::string& list) {
-  FamilySet families;
-  std::string_view rest = list;
-  for (;;) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view item = trimmed(rest.substr(0, comma));
-    bool known = false;
-    for (const EditorFamilyRow& family : kEditorFamilies) {
-      if (namesFamily(item, family)) {
-        families.add(family.family);
-        known = true;
-      }
-    }
-    if (!known) return std::nullopt;
-    if (comma == std::string_view::npos) return families;
-    rest.remove_prefix(comma + 1);
+// The line of the box that says which item of the list is wrong.
+std::string faultyItemLine(const NamedFamilies& named) {
+  if (named.faultyItem.empty()) {
+    std::string line = "Its item ";
+    appendDecimal(line, named.faultyNumber);
+    return line + " is empty.\n";
   }
+  std::string line = "Its item \"";
+  line += named.faultyItem;
+  return line + "\" is none of the families below.\n";
 }
 
 std::optional<PluginArchitecture> architectureNamedBy(
@@ -210,13 +204,12 @@ bool readOption(ConfigParameter parameter, const ConfigTexts& given,
     case ConfigParameter::kDefaultPath:
     case ConfigParameter::kCount:
       return true;
-    case ConfigParameter::kEditors:
+    case ConfigParameter::kEditors: {
       if (value.empty()) return true;
-      if (const auto families = familiesNamedBy(value)) {
-        options.search.families = *families;
-        return true;
-      }
-      return false;
+      const NamedFamilies named = familiesNamedBy(value);
+      options.search.families = named.families;
+      return named.named;
+    }
     case ConfigParameter::kPluginArchitecture:
       if (const auto architecture = architectureNamedBy(value)) {
         options.search.architecture = *architecture;
@@ -236,6 +229,30 @@ bool readOption(ConfigParameter parameter, const ConfigTexts& given,
 
 }  // namespace
 
+NamedFamilies familiesNamedBy(std::string_view list) {
+  NamedFamilies named;
+  std::string_view rest = list;
+  for (unsigned number = 1;; ++number) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view item = trimmed(rest.substr(0, comma));
+    bool known = false;
+    for (const EditorFamilyRow& family : kEditorFamilies) {
+      if (namesFamily(item, family)) {
+        named.families.add(family.family);
+        known = true;
+      }
+    }
+    if (!known) {
+      named.named = false;
+      named.faultyItem = item;
+      named.faultyNumber = number;
+      return named;
+    }
+    if (comma == std::string_view::npos) return named;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
 const char* acceptedValuesOf(ConfigParameter parameter) {
   return kFaultTexts.chars +
          kFaultTexts.pieces[static_cast<std::size_t>(parameter)].accepted;
@@ -249,6 +266,7 @@ std::string configurationBoxText(const OptionFault& fault) {
   text += kFaultMiddle;
   text += fault.value;
   text += "\".\n";
+  text += fault.whatIsWrong;
   text += kFaultTexts.chars + pieces.accepted;
   return text;
 }
@@ -258,7 +276,11 @@ bool parseEditorOptions(const ConfigTexts& given, EditorOptions& options,
   for (const ConfigParameterRow& parameter : kConfigParameters) {
     if (parameter.required) continue;
     if (!readOption(parameter.parameter, given, options)) {
-      fault = {parameter.parameter, given[parameter.parameter]};
+      const std::string& value = given[parameter.parameter];
+      fault = {parameter.parameter, value};
+      if (parameter.kind == ParameterKind::kFamilyList) {
+        fault.whatIsWrong = faultyItemLine(familiesNamedBy(value));
+      }
       return false;
     }
   }

@@ -5,6 +5,7 @@
 // and name (NameListVariable).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "candidates/editor_search.h"
@@ -39,11 +40,24 @@ inline std::vector<ListVariable> listVariablesOf(const EditorOptions& options) {
   return lists;
 }
 
-// A value not accepted: the parameter and the value given.
+// A value not accepted: the parameter, the value given and, for a list, a
+// line on the item that is wrong ("Its item 2 is empty.").
 struct OptionFault {
   ConfigParameter parameter;
   std::string value;
+  std::string whatIsWrong = {};
 };
+
+// The families an Editors list names, or the first item that names none.
+struct NamedFamilies {
+  FamilySet families;
+  bool named = true;
+  std::string_view faultyItem;  // without the blanks around it
+  unsigned faultyNumber = 0;    // from 1
+};
+
+// Valid as long as list.
+NamedFamilies familiesNamedBy(std::string_view list);
 
 // What an optional parameter accepts, in the configuration box's lines.
 const char* acceptedValuesOf(ConfigParameter parameter);

@@ -7,7 +7,8 @@ namespace pxhost {
 namespace {
 
 const char* const kAnswered[] = {"RegOpenKeyExA", "RegEnumKeyExA",
-                                 "RegQueryValueExA", "RegCloseKey"};
+                                 "RegQueryValueExA", "RegCloseKey",
+                                 "RegEnumValueA"};
 
 }  // namespace
 
@@ -35,6 +36,7 @@ MachineReplay::MachineReplay(const RegistryMachine& machine, bool windows64,
     redirect("advapi32.dll", kAnswered[1], &enumKey);
     redirect("advapi32.dll", kAnswered[2], &queryValue);
     redirect("advapi32.dll", kAnswered[3], &closeKey);
+    redirect("advapi32.dll", kAnswered[4], &enumValue);
     redirect("kernel32.dll", "IsWow64Process", &isWow64Process);
     const ImportRedirect* lookup =
         redirect("kernel32.dll", "GetProcAddress", &getProcAddress);
@@ -63,6 +65,15 @@ LONG WINAPI MachineReplay::queryValue(HKEY key, LPCSTR valueName, LPDWORD,
                                       LPDWORD dataSize) {
   return ActiveHooks<MachineReplay>::serving().registry_.queryValue(
       key, valueName, type, data, dataSize);
+}
+
+// Names only: pxhost lists a key's values by name.
+LONG WINAPI MachineReplay::enumValue(HKEY key, DWORD index, LPSTR name,
+                                     LPDWORD nameSize, LPDWORD, LPDWORD type,
+                                     LPBYTE data, LPDWORD dataSize) {
+  if (type || data || dataSize) return ERROR_INVALID_PARAMETER;
+  return ActiveHooks<MachineReplay>::serving().registry_.enumValue(
+      key, index, name, nameSize);
 }
 
 LONG WINAPI MachineReplay::closeKey(HKEY key) {

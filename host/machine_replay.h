@@ -43,6 +43,9 @@ class MachineReplay {
                              PFILETIME lastWrite);
   static LONG WINAPI queryValue(HKEY key, LPCSTR valueName, LPDWORD reserved,
                                 LPDWORD type, LPBYTE data, LPDWORD dataSize);
+  static LONG WINAPI enumValue(HKEY key, DWORD index, LPSTR name,
+                               LPDWORD nameSize, LPDWORD reserved, LPDWORD type,
+                               LPBYTE data, LPDWORD dataSize);
   static LONG WINAPI closeKey(HKEY key);
   static BOOL WINAPI isWow64Process(HANDLE process, PBOOL wow64);
   static FARPROC WINAPI getProcAddress(HMODULE module, LPCSTR name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 #include "host/machine_file.h"
@@ -137,6 +138,24 @@ LONG ReplayedRegistry::queryValue(HKEY handle, LPCSTR valueName, LPDWORD type,
     std::memcpy(data, bytes.data(), size);
   }
   if (dataSize) *dataSize = size;
+  return ERROR_SUCCESS;
+}
+
+LONG ReplayedRegistry::enumValue(HKEY handle, DWORD index, LPSTR name,
+                                 LPDWORD nameSize) {
+  const MachineKey* key = nullptr;
+  const OpenKey* opening = nullptr;
+  if (!resolve(handle, key, opening)) return ERROR_INVALID_HANDLE;
+  if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
+  if (opening && !(opening->access & KEY_QUERY_VALUE)) {
+    return ERROR_ACCESS_DENIED;
+  }
+  if (index >= key->values.size()) return ERROR_NO_MORE_ITEMS;
+  const std::string ansi =
+      ansiFromWide(std::next(key->values.begin(), index)->second.name);
+  if (ansi.size() + 1 > *nameSize) return ERROR_MORE_DATA;
+  std::memcpy(name, ansi.c_str(), ansi.size() + 1);
+  *nameSize = static_cast<DWORD>(ansi.size());
   return ERROR_SUCCESS;
 }
 

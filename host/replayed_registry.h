@@ -1,5 +1,6 @@
 #pragma once
-// A registry that answers the four ANSI registry calls a plug-in makes
+// A registry that answers the ANSI registry calls a plug-in makes, and the
+// enumeration of values pxhost makes,
 // from a RegistryMachine, as the registry of a 32-bit or a 64-bit Windows
 // answers a 32-bit process: the two views of HKLM\Software (the 32-bit one
 // held under WOW6432Node, as a 64-bit Windows exports it), access masks,
@@ -31,6 +32,8 @@ class ReplayedRegistry {
                LPSTR className, LPDWORD classSize, PFILETIME lastWrite);
   LONG queryValue(HKEY key, LPCSTR valueName, LPDWORD type, LPBYTE data,
                   LPDWORD dataSize);
+  // The index-th value's name, as RegEnumValueA gives it.
+  LONG enumValue(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize);
   LONG closeKey(HKEY key);
 
   // Keys opened and not yet closed.

@@ -124,11 +124,22 @@ const FaultyCase kFaultyCases[] = {
      "There appears to be an error in the Pelorin configuration\n"
      "file used to create this installer: the Editors parameter\n"
      "of the \"Config\" ParamGroup of pxPSPlugin is \"Photoshop, GIMP\".\n"
+     "Its item \"GIMP\" is none of the families below.\n"
      "Give it a comma-separated list of any of Photoshop,\n"
      "Photoshop Elements, Paint Shop Pro (or PaintShop Pro),\n"
      "Photoshop shared folder, PhotoLine and PhotoPlus,\n"
      "or leave it empty.\n"},
-    {"an empty item", {"Photoshop,,Paint Shop Pro"}, nullptr},
+    {"an empty item",
+     {"Photoshop,,Paint Shop Pro"},
+     "There appears to be an error in the Pelorin configuration\n"
+     "file used to create this installer: the Editors parameter\n"
+     "of the \"Config\" ParamGroup of pxPSPlugin is "
+     "\"Photoshop,,Paint Shop Pro\".\n"
+     "Its item 2 is empty.\n"
+     "Give it a comma-separated list of any of Photoshop,\n"
+     "Photoshop Elements, Paint Shop Pro (or PaintShop Pro),\n"
+     "Photoshop shared folder, PhotoLine and PhotoPlus,\n"
+     "or leave it empty.\n"},
     {"a list of blanks", {" "}, nullptr},
     {"a family split by a blank", {"Photo shop"}, nullptr},
     {"an unknown architecture",
@@ -143,6 +154,7 @@ const FaultyCase kFaultyCases[] = {
      "There appears to be an error in the Pelorin configuration\n"
      "file used to create this installer: the Editors parameter\n"
      "of the \"Config\" ParamGroup of pxPSPlugin is \"GIMP\".\n"
+     "Its item \"GIMP\" is none of the families below.\n"
      "Give it a comma-separated list of any of Photoshop,\n"
      "Photoshop Elements, Paint Shop Pro (or PaintShop Pro),\n"
      "Photoshop shared folder, PhotoLine and PhotoPlus,\n"

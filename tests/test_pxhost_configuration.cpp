@@ -127,11 +127,29 @@ TEST_F(PxhostOnSamples, HintsNameTheAuthorsNearMisses) {
       {"[config]\n",
        {},
        "[config] differs from [Config], the group the plug-in reads, only in "
-       "letter case: the installer matches names exactly"},
+       "letter case: the installer matches names exactly; did you mean "
+       "[Config]?"},
       {"[Config]\ninstallPathKey=HKCU\\X\n",
        {},
        "Config.installPathKey differs from InstallPathKey, which the plug-in "
-       "reads, only in letter case: the installer matches names exactly"},
+       "reads, only in letter case: the installer matches names exactly; did "
+       "you mean InstallPathKey?"},
+      // Within two letters' edits: a slip for the name.
+      {"[Config]\nPluginArchitecure=x64\n",
+       {},
+       "Config.PluginArchitecure is given, but the plug-in does not read it; "
+       "did you mean PluginArchitecture?\n"},
+      {"[Config]\nEditros=Photoshop\n",
+       {},
+       "Config.Editros is given, but the plug-in does not read it; did you "
+       "mean Editors?\n"},
+      {"[Config]\nEditors=Photoshop, PhotoLine, Photplus\n",
+       {},
+       "Config.Editors item \"Photplus\" is no editor family the plug-in "
+       "knows; did you mean PhotoPlus?\n"},
+      {"[Config]\nEditors=Photoshop,, PhotoLine\n",
+       {},
+       "Config.Editors item 2 is empty\n"},
       {"[Config]\nInstallPathKey=HKCU\\X\nDefaultPath=C:\\\n",
        {},
        "Config.InstallPathLabel is not given",
@@ -221,6 +239,79 @@ TEST_F(PxhostOnSamples, HintsNameTheAuthorsNearMisses) {
       << optional.out;
   EXPECT_EQ(optional.out.find("is not given"), std::string::npos)
       << optional.out;
+}
+
+// Both builds of a plug-in that record one earlier installation: the second
+// follows the first into an editor that cannot load it, which pxhost names.
+TEST_F(PxhostOnSamples, AnEarlierInstallationOfTheOtherBuildIsNamed) {
+  importSample("nothing-installed.reg");
+  registry_.addPhotoshop("60.0", "C:\\PS32\\Plug-ins");
+  registry_.setString(HKEY_CURRENT_USER, "Software\\Example Filters\\Sharpen",
+                      "InstallDir", "C:\\PS32\\Plug-ins\\Sharpen\\");
+  const auto run = [](const char* architecture) {
+    return runPxhost(withSampleConfig(
+        {"--param", "Config.Editors=Photoshop", "--param",
+         std::string("Config.PluginArchitecture=") + architecture}));
+  };
+  const ProcessResult x64 = run("x64");
+  EXPECT_TRUE(hasLine(
+      x64.out,
+      "  hint: the earlier installation \"C:\\PS32\\Plug-ins\\Sharpen\\\" is "
+      "Photoshop 60's folder for a 32-bit plug-in, which the search for a "
+      "64-bit plug-in does not offer: if you ship both builds, have each "
+      "record its own earlier installation (for example "
+      "InstallPathLabel=InstallDir_%PluginBits%), or this build follows the "
+      "other one into that editor"))
+      << x64.out;
+  // The build whose editor it is: nothing to warn of.
+  const ProcessResult x86 = run("x86");
+  EXPECT_EQ(x86.out.find("the earlier installation \""), std::string::npos)
+      << x86.out;
+}
+
+// A name plainly meant otherwise fails a run that is otherwise sound; a
+// name near none is only a hint.
+TEST_F(PxhostOnSamples, ASlipInANameIsNoSuccess) {
+  importSample("nothing-installed.reg");
+  const std::string slipResult =
+      "result: InstallPath written, but the configuration names a name "
+      "otherwise than meant (did you mean ...? above) (exit status 1)";
+  for (const char* slip :
+       {"Config.PluginArchitecure=x64", "Config.editors=Photoshop"}) {
+    SCOPED_TRACE(slip);
+    const ProcessResult run = runPxhost(withSampleConfig({"--param", slip}));
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_TRUE(hasLine(run.out, slipResult)) << run.out;
+  }
+  const ProcessResult unrelated =
+      runPxhost(withSampleConfig({"--param", "Config.Unread=1"}));
+  EXPECT_EQ(unrelated.exitCode, 0u) << unrelated.out;
+
+  // The earlier installation's key without the value named: the values it
+  // holds, nearest first, at most ten.
+  const std::string product = "Software\\Example Filters\\Sharpen";
+  registry_.setString(HKEY_CURRENT_USER, product, "Version", "2.1");
+  registry_.setString(HKEY_CURRENT_USER, product, "InstallDir", "D:\\Sharpen");
+  const ProcessResult label = runPxhost(
+      withSampleConfig({"--param", "Config.InstallPathLabel=InstalDir"}));
+  EXPECT_EQ(label.exitCode, 1u);
+  EXPECT_TRUE(
+      hasLine(label.out,
+              "  hint: HKCU\\Software\\Example Filters\\Sharpen holds no value "
+              "\"InstalDir\", so no earlier installation is found; it holds "
+              "\"InstallDir\", \"Version\" (nearest first); did you mean "
+              "InstallPathLabel=InstallDir?"))
+      << label.out;
+  EXPECT_TRUE(hasLine(label.out, slipResult)) << label.out;
+  for (int i = 0; i < 10; ++i) {
+    registry_.setString(HKEY_CURRENT_USER, product, "Other" + std::to_string(i),
+                        "x");
+  }
+  const ProcessResult many = runPxhost(
+      withSampleConfig({"--param", "Config.InstallPathLabel=Folder"}));
+  EXPECT_EQ(many.exitCode, 0u);
+  EXPECT_NE(many.out.find("\" and 2 more (nearest first)\n"), std::string::npos)
+      << many.out;
 }
 
 // The block of lines that starts with heading, up to the next line at its

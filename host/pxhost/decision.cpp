@@ -502,11 +502,22 @@ Decision decide(ReferenceHost& host) {
   decision.installPath = ordered.back().getPath();
   std::vector<std::string> elsewhere =
       registryNearMisses(observer.searched(), config->options.search);
-  if (ordered.back().getName() != pxps::kPreviousInstallName) {
-    const std::vector<std::string> earlier = earlierInstallationElsewhere(
-        config->texts[pxps::ConfigParameter::kInstallPathKey],
-        config->texts[pxps::ConfigParameter::kInstallPathLabel]);
-    elsewhere.insert(elsewhere.end(), earlier.begin(), earlier.end());
+  if (ordered.back().getName() == pxps::kPreviousInstallName) {
+    const std::vector<std::string> other = earlierInstallationOfTheOtherBuild(
+        config->options.search, ordered.back().getPath(),
+        [&](const std::string& text) { return host.expand(text); });
+    elsewhere.insert(elsewhere.end(), other.begin(), other.end());
+  } else {
+    const std::string& key =
+        config->texts[pxps::ConfigParameter::kInstallPathKey];
+    const std::string& label =
+        config->texts[pxps::ConfigParameter::kInstallPathLabel];
+    bool slip = false;
+    for (const auto& hints : {valuesBesideTheLabel(key, label, slip),
+                              earlierInstallationElsewhere(key, label)}) {
+      elsewhere.insert(elsewhere.end(), hints.begin(), hints.end());
+    }
+    if (slip) ++decision.slips;
   }
   decision.hints.insert(decision.hints.end(), elsewhere.begin(),
                         elsewhere.end());

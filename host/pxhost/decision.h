@@ -22,6 +22,8 @@ struct Decision {
   std::optional<std::string> installPath;
   // Near misses seen on the way, one line each.
   std::vector<std::string> hints;
+  // Of them, names plainly meant otherwise ("did you mean ...?").
+  std::size_t slips = 0;
   // The variables besides InstallPath the configuration has written.
   std::vector<pxps::ListVariable> listVariables;
 };

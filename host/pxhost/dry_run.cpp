@@ -56,6 +56,7 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
     registry = std::make_unique<RegistryHooks>(plugin.module());
 
   bool disagreed = false;
+  std::size_t slips = 0;
   std::vector<pxps::ListVariable> listVariables;
   // Sends one event with fresh logs and reports what it caused; after a run
   // event, the decision the module's code makes on the same configuration
@@ -74,8 +75,10 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
                  registry ? &registry->calls() : nullptr, plugin.boxes());
     const std::vector<HostCall> calls = host.calls();
     const std::optional<std::string> written = installPathWritten(calls);
-    std::vector<std::string> hints =
+    ConfigurationHints configuration =
         configurationHints(calls, host, askedForTheParameters(plugin.boxes()));
+    slips += configuration.slips;
+    std::vector<std::string>& hints = configuration.lines;
     if (isRun) {
       const Decision decision = decide(host);
       report.lines(decision.lines);
@@ -86,6 +89,7 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
                       writtenText(decision.installPath)});
       }
       hints.insert(hints.end(), decision.hints.begin(), decision.hints.end());
+      slips += decision.slips;
       listVariables = decision.listVariables;
     }
     report.hints(hints);
@@ -131,6 +135,13 @@ int dryRun(HostedPlugin& plugin, ReferenceHost& host,
         "InstallPath written, but the installer could not use what was "
         "written",
         1);
+    return 1;
+  }
+  if (slips) {
+    report.result("InstallPath written, but the configuration names " +
+                      std::string(slips == 1 ? "a name" : "names") +
+                      " otherwise than meant (did you mean ...? above)",
+                  1);
     return 1;
   }
   report.result("InstallPath written, no message box", 0);

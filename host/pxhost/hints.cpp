@@ -5,6 +5,8 @@
 
 #include "base/ascii_text.h"
 #include "detect/configuration.h"
+#include "detect/editor_options.h"
+#include "host/pxhost/near_miss.h"
 #include "host/pxhost/report.h"
 
 namespace pxhost {
@@ -48,11 +50,43 @@ std::vector<AskedParameter> askedParameters(
   return asked;
 }
 
-// "GIVEN differs from MEANT, WHAT IT IS, only in letter case: ..."
+// "GIVEN differs from MEANT, WHAT IT IS, only in letter case: ...; did you
+// mean MEANT?"
 std::string onlyInLetterCase(const std::string& given, const std::string& meant,
                              const std::string& whatItIs) {
   return given + " differs from " + meant + ", " + whatItIs +
-         ", only in letter case: the installer matches names exactly";
+         ", only in letter case: the installer matches names exactly" +
+         didYouMean(meant);
+}
+
+std::vector<std::string> configNames() {
+  std::vector<std::string> names;
+  for (const pxps::ConfigParameterRow& parameter : pxps::kConfigParameters) {
+    names.emplace_back(parameter.name);
+  }
+  return names;
+}
+
+// A hint for the Editors item that names no family, as the plug-in's box
+// names it, with the one meant when it is near one.
+void editorsItemHint(const AskedParameter& editors, ConfigurationHints& hints) {
+  const pxps::NamedFamilies named = pxps::familiesNamedBy(editors.expanded);
+  if (named.named) return;
+  if (named.faultyItem.empty()) {
+    hints.lines.push_back("Config.Editors item " +
+                          std::to_string(named.faultyNumber) + " is empty");
+    return;
+  }
+  std::vector<std::string> spellings;
+  for (const pxps::EditorFamilyRow& family : pxps::kEditorFamilies) {
+    spellings.emplace_back(family.candidateName);
+    if (family.otherSpelling) spellings.emplace_back(family.otherSpelling);
+  }
+  const auto meant = meantName(named.faultyItem, spellings);
+  hints.lines.push_back(
+      "Config.Editors item " + quoted(std::string(named.faultyItem)) +
+      " is no editor family the plug-in knows" + didYouMean(meant));
+  if (meant) ++hints.slips;
 }
 
 // The names the plug-in reads in a group; for Config every one, also when
@@ -77,12 +111,13 @@ std::string namesOf(const std::vector<AskedParameter>& asked,
 
 }  // namespace
 
-std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
-                                            const ReferenceHost& host,
-                                            bool parametersAskedFor) {
+ConfigurationHints configurationHints(const std::vector<HostCall>& calls,
+                                      const ReferenceHost& host,
+                                      bool parametersAskedFor) {
   const std::vector<AskedParameter> asked = askedParameters(calls);
   const auto& given = host.parameters();
-  std::vector<std::string> hints;
+  ConfigurationHints result;
+  std::vector<std::string>& hints = result.lines;
   // Given names already accounted for by a letter-case hint.
   std::set<std::pair<std::string, std::string>> explained;
 
@@ -99,6 +134,7 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
         continue;
       hints.push_back(onlyInLetterCase("[" + other + "]", "[" + group + "]",
                                        "the group the plug-in reads"));
+      ++result.slips;
       if (!given.count(group)) groupsMissed.insert(group);
     }
   }
@@ -116,6 +152,7 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
           hints.push_back(onlyInLetterCase(parameter.group + "." + entry.first,
                                            parameter.name,
                                            "which the plug-in reads"));
+          ++result.slips;
           explained.insert({parameter.group, entry.first});
           caseSlip = true;
         }
@@ -133,6 +170,9 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
                parameter.expanded.empty()) {
       hints.push_back(qualified + " " + quoted(parameter.value) +
                       " expands to nothing");
+    }
+    if (qualified == "Config.Editors" && parameter.expandedSeen) {
+      editorsItemHint(parameter, result);
     }
     for (const std::string& name : unexpandedReferences(parameter.expanded)) {
       hints.push_back(qualified + " still holds %" + name +
@@ -159,6 +199,17 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
         hints.push_back(onlyInLetterCase(group + "." + entry.first,
                                          caseVariant->name,
                                          "which the plug-in reads"));
+        ++result.slips;
+        continue;
+      }
+      const auto meant = group == "Config"
+                             ? meantName(entry.first, configNames())
+                             : std::nullopt;
+      if (meant) {
+        hints.push_back(group + "." + entry.first +
+                        " is given, but the plug-in does not read it" +
+                        didYouMean(meant));
+        ++result.slips;
         continue;
       }
       hints.push_back(group + "." + entry.first +
@@ -166,7 +217,7 @@ std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
                       namesOf(asked, group) + ")");
     }
   }
-  return hints;
+  return result;
 }
 
 }  // namespace pxhost

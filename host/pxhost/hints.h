@@ -12,11 +12,18 @@
 
 namespace pxhost {
 
+struct ConfigurationHints {
+  std::vector<std::string> lines;
+  // Of them, the names an author plainly meant otherwise ("did you mean
+  // ...?"): a run with one is no success.
+  std::size_t slips = 0;
+};
+
 // One line each, in the order of the parameters the plug-in asked for.
 // Parameters missing or empty are named only when the box asking for the
 // parameters was shown: the plug-in also asks for optional ones.
-std::vector<std::string> configurationHints(const std::vector<HostCall>& calls,
-                                            const ReferenceHost& host,
-                                            bool parametersAskedFor);
+ConfigurationHints configurationHints(const std::vector<HostCall>& calls,
+                                      const ReferenceHost& host,
+                                      bool parametersAskedFor);
 
 }  // namespace pxhost

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -82,6 +83,22 @@ class Capture {
       held.values[valueName] = MachineValue{valueName, type, bytes};
     }
     return true;
+  }
+
+  // The key and every value it holds, if it is there: pxhost lists them
+  // when the one named is not among them.
+  void copyEveryValue(const Path& path) {
+    const pxps::UniqueHkey key = open(path);
+    if (!key) return;
+    wchar_t name[16384];
+    for (DWORD index = 0;; ++index) {
+      DWORD size = static_cast<DWORD>(std::size(name));
+      if (RegEnumValueW(key.get(), index, name, &size, nullptr, nullptr,
+                        nullptr, nullptr) != ERROR_SUCCESS) {
+        break;
+      }
+      copyValue(path, std::wstring(name, size));
+    }
   }
 
   // A registration's key, its version keys and every form of every layout
@@ -267,6 +284,7 @@ CaptureSummary captureMachine(const ReferenceHost* host,
   if (const auto earlier = host ? earlierInstallation(*host) : std::nullopt) {
     capture.inEachPlace(earlier->first, [&] {
       capture.copyValue(earlier->second, labelOf(*host));
+      capture.copyEveryValue(earlier->second);
     });
   }
   capture.inEachPlace(HKEY_LOCAL_MACHINE, [&] {

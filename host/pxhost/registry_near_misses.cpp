@@ -1,9 +1,11 @@
 #include "host/pxhost/registry_near_misses.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/ascii_text.h"
 #include "base/registry.h"
+#include "host/pxhost/near_miss.h"
 #include "host/pxhost/report.h"
 
 namespace pxhost {
@@ -245,6 +247,104 @@ std::vector<std::string> registryNearMisses(
     }
   }
   return hints;
+}
+
+std::vector<std::string> valuesBesideTheLabel(const std::string& keyText,
+                                              const std::string& valueName,
+                                              bool& slip) {
+  slip = false;
+  const std::string prefix = keyText.substr(0, 5);
+  const HKEY root = prefix == "HKLM\\"   ? HKEY_LOCAL_MACHINE
+                    : prefix == "HKCU\\" ? HKEY_CURRENT_USER
+                                         : nullptr;
+  if (!root) return {};
+  const auto key =
+      pxps::openKeyForReading(root, keyText.substr(prefix.size()).c_str(), 0);
+  if (!key) return {};
+  std::vector<std::string> names;
+  char name[16384];
+  for (DWORD index = 0;; ++index) {
+    DWORD size = sizeof name;
+    if (RegEnumValueA(key->get(), index, name, &size, nullptr, nullptr, nullptr,
+                      nullptr) != ERROR_SUCCESS) {
+      break;
+    }
+    names.emplace_back(name, size);
+  }
+  // Value names are found whatever their letter case: then it is there.
+  if (names.empty() ||
+      std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+        return pxps::equalIgnoringAsciiCase(name, valueName);
+      })) {
+    return {};
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [&](const std::string& a, const std::string& b) {
+                     return editsBetween(valueName, a) <
+                            editsBetween(valueName, b);
+                   });
+  const auto meant = meantName(valueName, names);
+  slip = meant.has_value();
+  constexpr std::size_t kMostListed = 10;
+  const std::size_t listed = std::min(names.size(), kMostListed);
+  std::string hint = keyText + " holds no value " + quoted(valueName) +
+                     ", so no earlier installation is found; it holds " +
+                     quotedList({names.begin(), names.begin() + listed});
+  if (names.size() > listed) {
+    hint += " and " + std::to_string(names.size() - listed) + " more";
+  }
+  hint += listed > 1 ? " (nearest first)" : "";
+  if (meant) {
+    hint += "; did you mean InstallPathLabel=" + *meant + "?";
+  }
+  return {hint};
+}
+
+std::vector<std::string> earlierInstallationOfTheOtherBuild(
+    const EditorSearch& search, const std::string& earlierPath,
+    const std::function<std::string(const std::string&)>& expand) {
+  const auto folder = [](std::string path) {
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+  };
+  const std::string earlier = folder(earlierPath);
+  // The candidate of a search whose folder, as the installer expands it,
+  // is the earlier installation's.
+  const auto offering = [&](const EditorSearch& made) {
+    pxps::CandidateList found;
+    if (made.architecture == PluginArchitecture::kX64 &&
+        !pxps::windowsHas64BitView()) {
+      return found;
+    }
+    pxps::appendEditorFolders(made, found, nullptr);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const pxps::PSPlugDir& candidate) {
+                                 return !pxps::equalIgnoringAsciiCase(
+                                     folder(expand(candidate.getPath())),
+                                     earlier);
+                               }),
+                found.end());
+    return found;
+  };
+  EditorSearch other = search;
+  const bool x64 = search.architecture == PluginArchitecture::kX64;
+  other.architecture =
+      x64 ? PluginArchitecture::kX86 : PluginArchitecture::kX64;
+  const pxps::CandidateList there = offering(other);
+  if (there.empty() || !offering(search).empty()) return {};
+  const pxps::PSPlugDir& editor = there.back();
+  char version[32];
+  std::snprintf(version, sizeof version, "%g",
+                static_cast<double>(editor.getVersion()));
+  const char* const bits = x64 ? "32" : "64";
+  const char* const otherBits = x64 ? "64" : "32";
+  return {"the earlier installation " + quoted(earlierPath) + " is " +
+          editor.getName() + " " + version + "'s folder for a " + bits +
+          "-bit plug-in, which the search for a " + otherBits +
+          "-bit plug-in does not offer: if you ship both builds, have each "
+          "record its own earlier installation (for example "
+          "InstallPathLabel=InstallDir_%PluginBits%), or this build follows "
+          "the other one into that editor"};
 }
 
 std::vector<std::string> earlierInstallationElsewhere(

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,21 @@ struct SearchedRegistration {
 std::vector<std::string> registryNearMisses(
     const std::vector<SearchedRegistration>& searched,
     const pxps::EditorSearch& search);
+
+// When the earlier installation's key is there without the value named, a
+// hint listing the values it holds (at most ten, the nearest name first);
+// `slip` tells whether one is plainly the name meant.
+std::vector<std::string> valuesBesideTheLabel(const std::string& keyText,
+                                              const std::string& valueName,
+                                              bool& slip);
+
+// A hint when the earlier installation that won is a folder that only the
+// search for the other architecture offers: a plug-in shipped in both
+// builds whose two installers record one earlier installation sends the
+// second build to the first one's editor. expand is the installer's.
+std::vector<std::string> earlierInstallationOfTheOtherBuild(
+    const pxps::EditorSearch& search, const std::string& earlierPath,
+    const std::function<std::string(const std::string&)>& expand);
 
 // A hint when the earlier installation, not found, is recorded in the
 // other view of HKLM; nothing otherwise.
