@@ -36,7 +36,10 @@ std::string multiByteFrom(UINT codePage, const std::wstring& wide,
   return text;
 }
 
-bool ansiIsUtf8() { return GetACP() == CP_UTF8; }
+bool ansiIsUtf8() { return ansiCodePage() == CP_UTF8; }
+
+// 0 until a replay chooses one.
+unsigned chosenCodePage = 0;
 
 // Calls take(character, codePoint, representable) for each character of
 // wide, a surrogate pair being one, until it returns false.
@@ -47,7 +50,7 @@ void eachCharacter(const std::wstring& wide, Take take) {
                       IS_LOW_SURROGATE(wide[i + 1]);
     const std::wstring character = wide.substr(i, pair ? 2 : 1);
     BOOL replaced = FALSE;
-    multiByteFrom(CP_ACP, character, &replaced);
+    multiByteFrom(ansiCodePage(), character, &replaced);
     const unsigned long codePoint = pair ? 0x10000ul +
                                                ((wide[i] - 0xD800ul) << 10) +
                                                (wide[i + 1] - 0xDC00ul)
@@ -72,10 +75,11 @@ std::string firstUnrepresentable(const std::wstring& wide) {
                           bool representable) {
     ++position;
     if (representable) return true;
-    fault =
-        "character " + std::to_string(position) + ", " +
-        codePointText(codePoint) + ", has no place in the ANSI code page (" +
-        std::to_string(GetACP()) + "), in which the plug-in gets every text";
+    fault = "character " + std::to_string(position) + ", " +
+            codePointText(codePoint) +
+            ", has no place in the ANSI code page (" +
+            std::to_string(ansiCodePage()) +
+            "), in which the plug-in gets every text";
     return false;
   });
   return fault;
@@ -83,15 +87,23 @@ std::string firstUnrepresentable(const std::wstring& wide) {
 
 }  // namespace
 
+unsigned ansiCodePage() { return chosenCodePage ? chosenCodePage : GetACP(); }
+
+bool useAnsiCodePage(unsigned codePage) {
+  if (!IsValidCodePage(codePage)) return false;
+  chosenCodePage = codePage;
+  return true;
+}
+
 bool startsAsUtf16(const std::string& bytes) {
   return bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0 ||
          (bytes.size() >= 2 && (bytes[0] == '\0' || bytes[1] == '\0'));
 }
 
 AnsiConversion ansiFromUtf16(const std::wstring& utf16) {
-  if (ansiIsUtf8()) return {multiByteFrom(CP_ACP, utf16, nullptr), ""};
+  if (ansiIsUtf8()) return {multiByteFrom(ansiCodePage(), utf16, nullptr), ""};
   BOOL replaced = FALSE;
-  std::string text = multiByteFrom(CP_ACP, utf16, &replaced);
+  std::string text = multiByteFrom(ansiCodePage(), utf16, &replaced);
   if (replaced) return {"", firstUnrepresentable(utf16)};
   return {std::move(text), ""};
 }
@@ -100,7 +112,7 @@ std::string ansiShowingEveryCharacter(const std::wstring& utf16) {
   std::string text;
   eachCharacter(utf16, [&](const std::wstring& character,
                            unsigned long codePoint, bool representable) {
-    text += representable ? multiByteFrom(CP_ACP, character, nullptr)
+    text += representable ? multiByteFrom(ansiCodePage(), character, nullptr)
                           : "<" + codePointText(codePoint) + ">";
     return true;
   });
@@ -117,7 +129,7 @@ AnsiConversion ansiFromUtf8(const std::string& utf8) {
 
 std::string utf8FromAnsi(const std::string& ansi) {
   if (ansiIsUtf8()) return ansi;
-  return multiByteFrom(CP_UTF8, utf16From(CP_ACP, 0, ansi), nullptr);
+  return multiByteFrom(CP_UTF8, utf16From(ansiCodePage(), 0, ansi), nullptr);
 }
 
 void writeText(std::FILE* stream, const std::string& ansi) {
@@ -127,7 +139,7 @@ void writeText(std::FILE* stream, const std::string& ansi) {
   if (GetConsoleMode(handle, &mode)) {
     // A console window shows UTF-16 whatever its own code page.
     std::fflush(stream);
-    const std::wstring wide = utf16From(CP_ACP, 0, ansi);
+    const std::wstring wide = utf16From(ansiCodePage(), 0, ansi);
     DWORD written = 0;
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()),
                   &written, nullptr);

@@ -12,6 +12,13 @@
 
 namespace pxhost {
 
+// The ANSI code page every conversion of the host uses: the process's own,
+// or the one a replayed machine was captured with.
+unsigned ansiCodePage();
+// Makes every later conversion use codePage; false when this Windows has
+// no such code page.
+bool useAnsiCodePage(unsigned codePage);
+
 struct AnsiConversion {
   std::string text;   // in the ANSI code page
   std::string fault;  // empty when converted; otherwise why not, in words

@@ -170,7 +170,7 @@ class MachineFileReader {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       bool failed = false;
       lines.push_back(
-          ansi ? wideFrom(CP_ACP, 0, line)
+          ansi ? wideFrom(ansiCodePage(), 0, line)
                : wideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, line, &failed));
       if (failed) {
         throw fault(
@@ -487,18 +487,18 @@ std::string machineFileBytes(const RegistryMachine& machine,
 }
 
 std::wstring wideFromAnsi(const std::string& ansi) {
-  return wideFrom(CP_ACP, 0, ansi);
+  return wideFrom(ansiCodePage(), 0, ansi);
 }
 
 std::string ansiFromWide(const std::wstring& wide) {
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr,
-                                         0, nullptr, nullptr);
+  const int length = WideCharToMultiByte(ansiCodePage(), 0, wide.data(), size,
+                                         nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(length), '\0');
   if (length > 0) {
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), length,
-                        nullptr, nullptr);
+    WideCharToMultiByte(ansiCodePage(), 0, wide.data(), size, text.data(),
+                        length, nullptr, nullptr);
   }
   return text;
 }

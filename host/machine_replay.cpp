@@ -23,8 +23,9 @@ std::vector<std::string> MachineReplay::unansweredImports(HMODULE module) {
 }
 
 MachineReplay::MachineReplay(const RegistryMachine& machine, bool windows64,
-                             const std::vector<HMODULE>& modules)
-    : registry_(machine, windows64) {
+                             const std::vector<HMODULE>& modules,
+                             unsigned codePage)
+    : registry_(machine, windows64), codePage_(codePage) {
   for (const HMODULE module : modules) {
     const auto redirect = [&](const char* dll, const char* name,
                               auto* replacement) {
@@ -38,6 +39,7 @@ MachineReplay::MachineReplay(const RegistryMachine& machine, bool windows64,
     redirect("advapi32.dll", kAnswered[3], &closeKey);
     redirect("advapi32.dll", kAnswered[4], &enumValue);
     redirect("kernel32.dll", "IsWow64Process", &isWow64Process);
+    if (codePage_) redirect("kernel32.dll", "GetACP", &getAcp);
     const ImportRedirect* lookup =
         redirect("kernel32.dll", "GetProcAddress", &getProcAddress);
     if (lookup->active() && !realGetProcAddress_) {
@@ -84,6 +86,10 @@ BOOL WINAPI MachineReplay::isWow64Process(HANDLE, PBOOL wow64) {
   if (!wow64) return FALSE;
   *wow64 = ActiveHooks<MachineReplay>::serving().registry_.windows64();
   return TRUE;
+}
+
+UINT WINAPI MachineReplay::getAcp() {
+  return ActiveHooks<MachineReplay>::serving().codePage_;
 }
 
 FARPROC WINAPI MachineReplay::getProcAddress(HMODULE module, LPCSTR name) {

@@ -23,8 +23,10 @@ namespace pxhost {
 class MachineReplay {
  public:
   // The modules must stay loaded for as long as this lives.
+  // With a codePage other than 0, the modules' GetACP gives it: the code
+  // page the machine was captured with.
   MachineReplay(const RegistryMachine& machine, bool windows64,
-                const std::vector<HMODULE>& modules);
+                const std::vector<HMODULE>& modules, unsigned codePage = 0);
   MachineReplay(const MachineReplay&) = delete;
   MachineReplay& operator=(const MachineReplay&) = delete;
 
@@ -48,10 +50,12 @@ class MachineReplay {
                                LPBYTE data, LPDWORD dataSize);
   static LONG WINAPI closeKey(HKEY key);
   static BOOL WINAPI isWow64Process(HANDLE process, PBOOL wow64);
+  static UINT WINAPI getAcp();
   static FARPROC WINAPI getProcAddress(HMODULE module, LPCSTR name);
 
   ActiveHooks<MachineReplay> active_{this};
   ReplayedRegistry registry_;
+  const unsigned codePage_;
   // The system's own, for every other name looked up.
   FARPROC(WINAPI* realGetProcAddress_)(HMODULE, LPCSTR) = nullptr;
   // Last, so the redirections are undone before anything they use goes.

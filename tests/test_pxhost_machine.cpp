@@ -251,6 +251,46 @@ TEST_F(PxhostMachine, AThirtyTwoBitWindowsHasOneViewForThePlugin) {
       << run.out;
 }
 
+// A capture taken in code page 1251 holds a Cyrillic folder, which that
+// machine's plug-in reads; replayed in 1252, where the folder has no
+// place, the run is still that machine's.
+TEST(PxhostMachineFiles, ACaptureReplaysWithItsCodePage) {
+  const std::string machine = pxtest::ansiWindowsPath(pxtest::scratchFile(
+      "cyrillic-1251-" +
+          std::string(pxhost::runsOn64BitWindows() ? "64" : "32") + ".reg",
+      pxtest::utf16RegFile(
+          "Windows Registry Editor Version 5.00\r\n\r\n"
+          "; recorded: ansi-code-page 1251\r\n\r\n"
+          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Adobe\\Photoshop\\8."
+          "0]\r\n"
+          "\"PluginPath\"=\"C:\\\\Users\\\\\u0418\u0432\u0430\u043d\\\\Plug-"
+          "Ins\"\r\n")));
+  const ProcessResult asRecorded =
+      runPxhost(withSampleConfig({"--machine", machine}));
+  EXPECT_EQ(asRecorded.exitCode, 0u) << asRecorded.out;
+  EXPECT_TRUE(hasLine(asRecorded.out,
+                      "  recorded in the file: ANSI code page 1251, replayed "
+                      "as such (this Windows' own is 1252)"))
+      << asRecorded.out;
+  EXPECT_TRUE(hasLine(
+      asRecorded.out,
+      "  InstallPath = \"C:\\Users\\\u0418\u0432\u0430\u043d\\Plug-Ins\\%"
+      "ProductName%\""))
+      << asRecorded.out;
+
+  // In this Windows' own code page the folder is no folder at all.
+  const ProcessResult own = runPxhost(
+      withSampleConfig({"--machine", machine, "--code-page", "1252"}));
+  EXPECT_TRUE(hasLine(own.out,
+                      "  --code-page 1252 contradicts the file, which "
+                      "records ANSI code page 1251: replayed as --code-page "
+                      "says"))
+      << own.out;
+  EXPECT_TRUE(hasLine(
+      own.out, R"(  InstallPath = "C:\Program Files\Example Filters\Sharpen")"))
+      << own.out;
+}
+
 TEST(PxhostMachineFiles, AMalformedFileOrAMisusedOptionIsExitStatusTwo) {
   const std::string bad = pxtest::ansiWindowsPath(
       pxtest::scratchFile("malformed-machine.reg",

@@ -58,7 +58,29 @@ bool replayedWindows64(const pxhost::Options& options,
   return facts.windowsBits.value_or(64) == 64;
 }
 
-int hostAndRun(const pxhost::Options& options) {
+// The code page a replay converts with: as --code-page says, else as the
+// machine files record; the process's own when neither says. Tells whether
+// it is another, in which the arguments are to be taken again.
+bool replaysAnotherCodePage(const pxhost::Options& options) {
+  if (options.machinePaths.empty()) return false;
+  pxhost::RegistryMachine recorded;
+  for (const std::string& path : options.machinePaths) {
+    pxhost::readMachineFile(path, recorded);
+  }
+  const std::optional<unsigned> page =
+      options.codePage ? options.codePage : recorded.facts().ansiCodePage;
+  if (!page || *page == GetACP()) return false;
+  if (!pxhost::useAnsiCodePage(*page)) {
+    throw pxhost::UsageError("ANSI code page " + std::to_string(*page) +
+                             (options.codePage
+                                  ? " (--code-page)"
+                                  : " (recorded in the machine file)") +
+                             ": this Windows has no such code page");
+  }
+  return true;
+}
+
+int hostAndRun(const pxhost::Options& options, unsigned ownCodePage) {
   if (!options.capturePath.empty() && options.configPath.empty() &&
       options.parameters.empty() && options.variables.empty()) {
     return captureAlone(options.capturePath);
@@ -116,13 +138,15 @@ int hostAndRun(const pxhost::Options& options) {
     }
     replay.emplace(
         machine, replayedWindows64(options, machine.facts()),
-        std::vector<HMODULE>{plugin->module(), GetModuleHandleA(nullptr)});
+        std::vector<HMODULE>{plugin->module(), GetModuleHandleA(nullptr)},
+        pxhost::ansiCodePage() == ownCodePage ? 0 : pxhost::ansiCodePage());
   }
   pxhost::Report report(stdout);
   report.header(dll);
   if (replay) {
     report.replayedMachine(options.machinePaths);
-    report.replayedFacts(machine.facts(), options.windows64);
+    report.replayedFacts(machine.facts(), options.windows64, options.codePage,
+                         ownCodePage);
   }
   if (!options.capturePath.empty()) {
     report.capturedMachine(options.capturePath);
@@ -171,7 +195,12 @@ int main() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   try {
-    const pxhost::Options options = pxhost::parseCommandLine(ansiArguments());
+    // Before any replay answers the process's GetACP.
+    const unsigned ownCodePage = GetACP();
+    pxhost::Options options = pxhost::parseCommandLine(ansiArguments());
+    if (replaysAnotherCodePage(options)) {
+      options = pxhost::parseCommandLine(ansiArguments());
+    }
     if (options.help) {
       pxhost::writeText(stdout, pxhost::usageText());
       return 0;
@@ -180,7 +209,7 @@ int main() {
       pxhost::writeText(stdout, "pxhost " PXPS_VERSION_TEXT "\n");
       return 0;
     }
-    return hostAndRun(options);
+    return hostAndRun(options, ownCodePage);
   } catch (const std::bad_alloc&) {
     printError("out of memory");
   } catch (const std::exception& error) {

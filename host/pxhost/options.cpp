@@ -44,7 +44,10 @@ constexpr char kUsageAfterConfig[] =
     "  --machine FILE.reg      answer the plug-in's registry calls from this\n"
     "                          regedit export, never from this machine's\n"
     "                          registry (may be repeated: later files win)\n"
-    "  --windows 32|64         the Windows a --machine replays (default 64)\n"
+    "  --windows 32|64         the Windows a --machine replays (default: the\n"
+    "                          one the file records, else 64)\n"
+    "  --code-page N           the ANSI code page a --machine replays with\n"
+    "                          (default: the file's, else this Windows' own)\n"
     "  --capture FILE.reg      first write every key the plug-in could read\n"
     "                          on this machine, for --machine elsewhere\n"
     "  --help, -h, /?          this text (-?, /h, /help, -help too, in any\n"
@@ -288,6 +291,9 @@ Options parseCommandLine(const std::vector<AnsiConversion>& arguments) {
       } else {
         options.machinePaths.push_back(path);
       }
+    } else if (option == "--code-page") {
+      once();
+      options.codePage = numberFrom(option, takeValue(), 65535);
     } else if (option == "--windows") {
       once();
       const std::string& bits = takeValue();
@@ -305,6 +311,11 @@ Options parseCommandLine(const std::vector<AnsiConversion>& arguments) {
     throw UsageError(
         "option --windows needs --machine: without one, the Windows is "
         "the one pxhost runs on");
+  }
+  if (options.codePage && options.machinePaths.empty()) {
+    throw UsageError(
+        "option --code-page needs --machine: without one, the code page is "
+        "the one pxhost runs in");
   }
   if (!options.capturePath.empty() && !options.machinePaths.empty()) {
     throw UsageError(

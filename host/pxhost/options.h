@@ -29,6 +29,9 @@ struct Options {
   // --windows, the Windows the machine replays; without it, the one the
   // machine files record, else a 64-bit one.
   std::optional<bool> windows64;
+  // --code-page, the ANSI code page a --machine replays with; without it,
+  // the one the machine files record, else this Windows' own.
+  std::optional<unsigned> codePage;
   std::string capturePath;  // --capture: this machine's registry, written
 };
 

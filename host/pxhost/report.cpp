@@ -137,7 +137,9 @@ void Report::replayedMachine(const std::vector<std::string>& machinePaths) {
 }
 
 void Report::replayedFacts(const MachineFacts& facts,
-                           const std::optional<bool>& windows64Flag) {
+                           const std::optional<bool>& windows64Flag,
+                           const std::optional<unsigned>& codePageFlag,
+                           unsigned ownCodePage) {
   if (facts.windowsBits) {
     const bool recorded64 = *facts.windowsBits == 64;
     const std::string recorded =
@@ -150,12 +152,19 @@ void Report::replayedFacts(const MachineFacts& facts,
            ": replayed as --windows says");
     }
   }
+  const std::string own =
+      " (this Windows' own is " + std::to_string(ownCodePage) + ")";
   if (facts.ansiCodePage) {
-    line("  recorded in the file: ANSI code page " +
-         std::to_string(*facts.ansiCodePage) +
-         (*facts.ansiCodePage == GetACP()
-              ? ", as this run's"
-              : ", this run's is " + std::to_string(GetACP())));
+    const std::string recorded =
+        "ANSI code page " + std::to_string(*facts.ansiCodePage);
+    if (!codePageFlag) {
+      line("  recorded in the file: " + recorded + ", replayed as such" +
+           (*facts.ansiCodePage == ownCodePage ? "" : own));
+    } else if (*codePageFlag != *facts.ansiCodePage) {
+      line("  --code-page " + std::to_string(*codePageFlag) +
+           " contradicts the file, which records " + recorded +
+           ": replayed as --code-page says");
+    }
   }
 }
 

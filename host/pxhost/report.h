@@ -31,7 +31,9 @@ class Report {
   // What the machine files record and how the replay follows it: each
   // flag that overrides a record is named.
   void replayedFacts(const MachineFacts& facts,
-                     const std::optional<bool>& windows64Flag);
+                     const std::optional<bool>& windows64Flag,
+                     const std::optional<unsigned>& codePageFlag,
+                     unsigned ownCodePage);
   void capturedMachine(const std::string& capturePath);
   // A capture made with nothing run: what it wrote, and what to do with it.
   void captureAlone(const std::string& capturePath,
