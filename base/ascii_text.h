@@ -1,12 +1,18 @@
 #pragma once
 // Digits, blanks and letter case in texts the plug-in reads itself: ASCII
-// only, whatever locale or code page the host runs under.
+// only, whatever locale or code page the host runs under. The letter-case
+// rules work on 8-bit text and on UTF-16 alike; a character beyond ASCII is
+// only ever equal to itself.
 
+#include <cstddef>
 #include <string_view>
 
 namespace pxps {
 
-inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+template <typename Char>
+bool isAsciiDigit(Char c) {
+  return c >= '0' && c <= '9';
+}
 
 // A blank between words: the space or the tab, nothing else.
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -23,15 +29,18 @@ inline std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-inline char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+template <typename Char>
+Char asciiLower(Char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
 }
 
 inline char asciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-inline bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+template <typename Char>
+bool equalIgnoringAsciiCase(std::basic_string_view<Char> a,
+                            std::basic_string_view<Char> b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (asciiLower(a[i]) != asciiLower(b[i])) return false;
@@ -39,7 +48,34 @@ inline bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+inline bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return equalIgnoringAsciiCase<char>(a, b);
+}
+
+inline bool equalIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
+  return equalIgnoringAsciiCase<wchar_t>(a, b);
+}
+
+// A UTF-16 text against one of the plug-in's own ASCII texts.
+inline bool equalIgnoringAsciiCase(std::wstring_view text,
+                                   std::string_view ascii) {
+  if (text.size() != ascii.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (asciiLower(text[i]) !=
+        static_cast<wchar_t>(asciiLower(static_cast<unsigned char>(ascii[i])))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 inline bool startsWithIgnoringAsciiCase(std::string_view text,
+                                        std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         equalIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+inline bool startsWithIgnoringAsciiCase(std::wstring_view text,
                                         std::string_view prefix) {
   return text.size() >= prefix.size() &&
          equalIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);

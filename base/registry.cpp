@@ -4,62 +4,57 @@
 
 namespace pxps {
 
-RegistryAnswer<UniqueHkey> openKeyForReading(HKEY parent, const char* path,
+RegistryAnswer<UniqueHkey> openKeyForReading(HKEY parent, const wchar_t* path,
                                              REGSAM view) {
   HKEY key;
   const LONG code =
-      RegOpenKeyExA(parent, path, /*ulOptions=*/0, KEY_READ | view, &key);
+      RegOpenKeyExW(parent, path, /*ulOptions=*/0, KEY_READ | view, &key);
   // A failed open may leave garbage in the out-parameter: never own it.
   if (code != ERROR_SUCCESS) return RegistryAnswer<UniqueHkey>::none(code);
   return RegistryAnswer<UniqueHkey>::found(/*size=*/0, key);
 }
 
-RegistryAnswer<std::string> enumerateSubKeyName(HKEY key, DWORD index,
-                                                RegistryBuffer& buffer) {
-  DWORD nameSize = kRegistryBufferSize;  // in characters, NUL included
-  const LONG code = RegEnumKeyExA(key, index, buffer.data(), &nameSize,
+RegistryAnswer<std::wstring> enumerateSubKeyName(HKEY key, DWORD index,
+                                                 RegistryBuffer& buffer) {
+  DWORD nameSize = kRegistryBufferLength;  // in characters, NUL included
+  const LONG code = RegEnumKeyExW(key, index, buffer.data(), &nameSize,
                                   /*lpReserved=*/nullptr, /*lpClass=*/nullptr,
                                   /*lpcchClass=*/nullptr,
                                   /*lpftLastWriteTime=*/nullptr);
-  if (code != ERROR_SUCCESS) return RegistryAnswer<std::string>::none(code);
-  const auto end = std::find(buffer.begin(), buffer.end(), '\0');
-  return RegistryAnswer<std::string>::found(/*size=*/0, buffer.begin(), end);
+  if (code != ERROR_SUCCESS) return RegistryAnswer<std::wstring>::none(code);
+  const auto end = std::find(buffer.begin(), buffer.end(), L'\0');
+  return RegistryAnswer<std::wstring>::found(/*size=*/0, buffer.begin(), end);
 }
 
-RegistryAnswer<std::string> queryValueText(HKEY key, const char* valueName,
-                                           RegistryBuffer& buffer) {
+RegistryAnswer<std::wstring> queryValueText(HKEY key, const wchar_t* valueName,
+                                            RegistryBuffer& buffer) {
   const auto text = queryValueInBuffer(key, valueName, buffer);
-  if (!text) return RegistryAnswer<std::string>::none(text.code(), text.size());
-  return RegistryAnswer<std::string>::foundData(text.size(), text.type(),
-                                                *text);
+  if (!text) {
+    return RegistryAnswer<std::wstring>::none(text.code(), text.size());
+  }
+  return RegistryAnswer<std::wstring>::foundData(text.size(), text.type(),
+                                                 *text);
 }
 
-RegistryAnswer<std::string_view> queryValueInBuffer(HKEY key,
-                                                    const char* valueName,
-                                                    RegistryBuffer& buffer) {
-  DWORD dataSize = kRegistryBufferSize;  // in bytes
+RegistryAnswer<std::wstring_view> queryValueInBuffer(HKEY key,
+                                                     const wchar_t* valueName,
+                                                     RegistryBuffer& buffer) {
+  DWORD dataSize = sizeof buffer;  // in bytes
   DWORD type = REG_NONE;
   const LONG code =
-      RegQueryValueExA(key, valueName, /*lpReserved=*/nullptr, &type,
+      RegQueryValueExW(key, valueName, /*lpReserved=*/nullptr, &type,
                        reinterpret_cast<BYTE*>(buffer.data()), &dataSize);
   if (code != ERROR_SUCCESS) {
-    return RegistryAnswer<std::string_view>::none(code, dataSize);
+    return RegistryAnswer<std::wstring_view>::none(code, dataSize);
   }
+  // A text of an odd number of bytes ends in half a character, which no
+  // text holds.
   const auto returned =
-      buffer.begin() + std::min<DWORD>(dataSize, kRegistryBufferSize);
-  return RegistryAnswer<std::string_view>::foundData(
+      buffer.begin() +
+      std::min<DWORD>(dataSize / sizeof(wchar_t), kRegistryBufferLength);
+  return RegistryAnswer<std::wstring_view>::foundData(
       dataSize, type, buffer.data(),
-      std::find(buffer.begin(), returned, '\0') - buffer.begin());
-}
-
-FolderFault folderFaultOf(DWORD type, std::string_view text) {
-  if (type == REG_DWORD || type == REG_DWORD_BIG_ENDIAN || type == REG_QWORD) {
-    return FolderFault::kNumber;
-  }
-  if (text.empty()) return FolderFault::kEmpty;
-  return std::any_of(text.begin(), text.end(), isCharacterNoPathHolds)
-             ? FolderFault::kCharacter
-             : FolderFault::kNone;
+      std::find(buffer.begin(), returned, L'\0') - buffer.begin());
 }
 
 }  // namespace pxps

@@ -1,6 +1,7 @@
 #pragma once
-// Read-only access to the registry through its ANSI functions, with every
-// opened key owned by a handle that closes it on every path.
+// Read-only access to the registry through its wide-character functions,
+// with every opened key owned by a handle that closes it on every path.
+// Texts come back as the registry holds them, in UTF-16.
 
 #include <windows.h>
 
@@ -60,10 +61,28 @@ class UniqueHkey {
   HKEY key_ = nullptr;
 };
 
-// Names and values are read through one fixed buffer of this many bytes
-// (key names of up to 511 characters and their NUL).
-inline constexpr DWORD kRegistryBufferSize = 512;
-using RegistryBuffer = std::array<char, kRegistryBufferSize>;
+// Names and values are read through one fixed buffer of this many
+// characters: every key name (at most 255 characters and its NUL) and
+// values of up to 1,024 bytes.
+inline constexpr DWORD kRegistryBufferLength = 512;
+using RegistryBuffer = std::array<wchar_t, kRegistryBufferLength>;
+
+// One of the plug-in's own ASCII names (a table's key or value name),
+// widened in place for the wide functions, without allocating.
+class WideName {
+ public:
+  explicit WideName(const char* ascii) noexcept {
+    std::size_t i = 0;
+    for (; ascii[i] != '\0' && i + 1 < text_.size(); ++i) {
+      text_[i] = static_cast<unsigned char>(ascii[i]);
+    }
+    text_[i] = L'\0';
+  }
+  const wchar_t* c_str() const noexcept { return text_.data(); }
+
+ private:
+  std::array<wchar_t, 128> text_;
+};
 
 // What the registry answered one read, in the manner of an expected value:
 // the value read or, when there is none, the result code that says why;
@@ -118,49 +137,25 @@ class RegistryAnswer {
 // Opens parent\path for reading, in the given view of HKEY_LOCAL_MACHINE (0
 // for the module's own, KEY_WOW64_64KEY for the 64-bit one). No key means
 // it is absent or may not be read: an expected outcome, never a failure.
-RegistryAnswer<UniqueHkey> openKeyForReading(HKEY parent, const char* path,
+RegistryAnswer<UniqueHkey> openKeyForReading(HKEY parent, const wchar_t* path,
                                              REGSAM view = 0);
 
 // The name of the index-th sub-key, or none once enumeration ends, for
 // whatever reason. The buffer's size is given afresh for every call.
-RegistryAnswer<std::string> enumerateSubKeyName(HKEY key, DWORD index,
-                                                RegistryBuffer& buffer);
+RegistryAnswer<std::wstring> enumerateSubKeyName(HKEY key, DWORD index,
+                                                 RegistryBuffer& buffer);
 
 // A value's data taken as text: up to its first NUL, never beyond the bytes
 // the query returned, whatever the value's type (which the answer holds).
 // None when the value is absent or its data does not fit in the buffer.
-RegistryAnswer<std::string> queryValueText(HKEY key, const char* valueName,
-                                           RegistryBuffer& buffer);
+RegistryAnswer<std::wstring> queryValueText(HKEY key, const wchar_t* valueName,
+                                            RegistryBuffer& buffer);
 
 // The same text seen in the buffer, valid until the buffer is used again:
 // for a caller that builds a text of its own around it and need not copy
 // it first.
-RegistryAnswer<std::string_view> queryValueInBuffer(HKEY key,
-                                                    const char* valueName,
-                                                    RegistryBuffer& buffer);
-
-// Why a value read as a folder can be no folder, if it cannot: every folder
-// the registry records is read as text, and these no Windows folder is.
-enum class FolderFault : std::uint8_t {
-  kNone,       // it may be a folder
-  kNumber,     // REG_DWORD, REG_DWORD_BIG_ENDIAN or REG_QWORD data
-  kEmpty,      // the empty text: the current drive's root, for an installer
-  kCharacter,  // a character no path holds
-};
-
-// Control characters and *?"<>| are in no path. The ANSI functions put '?'
-// for each character the code page lacks, so a folder named in such
-// characters comes back as a path to nowhere.
-inline bool isCharacterNoPathHolds(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || c == '*' || c == '?' ||
-         c == '"' || c == '<' || c == '>' || c == '|';
-}
-
-FolderFault folderFaultOf(DWORD type, std::string_view text);
-
-template <typename Text>
-FolderFault folderFaultOf(const RegistryAnswer<Text>& value) {
-  return folderFaultOf(value.type(), *value);
-}
+RegistryAnswer<std::wstring_view> queryValueInBuffer(HKEY key,
+                                                     const wchar_t* valueName,
+                                                     RegistryBuffer& buffer);
 
 }  // namespace pxps

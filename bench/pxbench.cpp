@@ -105,29 +105,45 @@ void fillTree(pxtest::RegistryTree& tree, int n, int m) {
                  "C:\\Program Files\\Earlier");
 }
 
+// The floor's reads, made by the wide functions as the module makes them;
+// the names the benchmark writes are ASCII.
+pxps::UniqueHkey floorOpen(HKEY parent, const char* path, REGSAM view = 0) {
+  return *pxps::openKeyForReading(parent, pxps::WideName(path).c_str(), view);
+}
+
+bool floorEnumerate(HKEY parent, DWORD index, char (&name)[256]) {
+  wchar_t wide[256];
+  DWORD size = 256;
+  if (RegEnumKeyExW(parent, index, wide, &size, nullptr, nullptr, nullptr,
+                    nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  for (DWORD i = 0; i <= size; ++i) name[i] = static_cast<char>(wide[i]);
+  return true;
+}
+
+void floorQuery(HKEY key, const char* value) {
+  BYTE data[sizeof(pxps::RegistryBuffer)];
+  DWORD dataSize = sizeof data;
+  RegQueryValueExW(key, pxps::WideName(value).c_str(), nullptr, nullptr, data,
+                   &dataSize);
+}
+
 // Enumerates parent's sub-keys and, for those that count, opens the value's
 // key and reads the value: what discovery cannot do without.
 void floorEnumeration(HKEY root, const char* path,
                       bool (*counts)(const char* name), const char* subPath,
                       const char* value) {
-  const pxps::UniqueHkey parent = *pxps::openKeyForReading(root, path);
+  const pxps::UniqueHkey parent = floorOpen(root, path);
   if (!parent) return;
-  char name[pxtest::kModuleBufferSize];
-  BYTE data[pxtest::kModuleBufferSize];
-  for (DWORD index = 0;; ++index) {
-    DWORD nameSize = sizeof name;
-    if (RegEnumKeyExA(parent.get(), index, name, &nameSize, nullptr, nullptr,
-                      nullptr, nullptr) != ERROR_SUCCESS) {
-      break;
-    }
+  char name[256];
+  for (DWORD index = 0; floorEnumerate(parent.get(), index, name); ++index) {
     if (!counts(name)) continue;
     char keyPath[600];
     std::snprintf(keyPath, sizeof keyPath, "%s%s", name, subPath);
-    const pxps::UniqueHkey key =
-        *pxps::openKeyForReading(parent.get(), keyPath);
+    const pxps::UniqueHkey key = floorOpen(parent.get(), keyPath);
     if (!key) continue;
-    DWORD dataSize = sizeof data;
-    RegQueryValueExA(key.get(), value, nullptr, nullptr, data, &dataSize);
+    floorQuery(key.get(), value);
   }
 }
 
@@ -142,12 +158,8 @@ void floorRun() {
                std::strncmp(name, "Paint Shop Pro", 14) == 0;
       },
       "\\ImageProcessingFilter", "Directory1");
-  if (const pxps::UniqueHkey key =
-          *pxps::openKeyForReading(HKEY_CURRENT_USER, kPreviousKey)) {
-    BYTE data[pxtest::kModuleBufferSize];
-    DWORD dataSize = sizeof data;
-    RegQueryValueExA(key.get(), kPreviousValue, nullptr, nullptr, data,
-                     &dataSize);
+  if (const pxps::UniqueHkey key = floorOpen(HKEY_CURRENT_USER, kPreviousKey)) {
+    floorQuery(key.get(), kPreviousValue);
   }
 }
 
@@ -223,26 +235,19 @@ void fillNewRows(pxtest::RegistryTree& tree, int m) {
 template <class Counts, class Visit>
 void floorWalk(HKEY root, const char* path, REGSAM view, Counts counts,
                Visit visit) {
-  const pxps::UniqueHkey parent = *pxps::openKeyForReading(root, path, view);
+  const pxps::UniqueHkey parent = floorOpen(root, path, view);
   if (!parent) return;
-  char name[pxtest::kModuleBufferSize];
-  for (DWORD index = 0;; ++index) {
-    DWORD nameSize = sizeof name;
-    if (RegEnumKeyExA(parent.get(), index, name, &nameSize, nullptr, nullptr,
-                      nullptr, nullptr) != ERROR_SUCCESS) {
-      break;
-    }
+  char name[256];
+  for (DWORD index = 0; floorEnumerate(parent.get(), index, name); ++index) {
     if (counts(name)) visit(parent.get(), name);
   }
 }
 
 // Opens parent\path and reads its value: the least a form can cost.
 bool floorRead(HKEY parent, const char* path, REGSAM view, const char* value) {
-  const pxps::UniqueHkey key = *pxps::openKeyForReading(parent, path, view);
+  const pxps::UniqueHkey key = floorOpen(parent, path, view);
   if (!key) return false;
-  BYTE data[pxtest::kModuleBufferSize];
-  DWORD dataSize = sizeof data;
-  RegQueryValueExA(key.get(), value, nullptr, nullptr, data, &dataSize);
+  floorQuery(key.get(), value);
   return true;
 }
 

@@ -13,28 +13,42 @@ namespace {
 // JASC's product name, its one character of any kind, then the version.
 constexpr std::size_t kJascVersionOffset = sizeof kJascProductName;
 
+// Whether a version key's name, in UTF-16, is the table's ASCII key.
+bool isKnownKey(std::wstring_view versionKey, const char* known) {
+  std::size_t i = 0;
+  for (; known[i] != '\0'; ++i) {
+    if (i == versionKey.size() ||
+        versionKey[i] != static_cast<unsigned char>(known[i])) {
+      return false;
+    }
+  }
+  return i == versionKey.size();
+}
+
 // The version key's name, as shown after the names' prefix or their
-// prefix for other keys.
+// prefix for other keys: a listed entry's name (known), or what the rule of
+// the registration leaves of the key.
 struct ShownVersion {
   const char* prefix;
-  std::string_view version;
+  const char* known = nullptr;
+  std::wstring_view key{};
   bool capitalFirst = false;  // the first letter written in upper case
 };
 
 ShownVersion shownVersion(const EditorNames& names,
-                          std::string_view versionKey) {
+                          std::wstring_view versionKey) {
   for (const VersionKeyName& known : names.known) {
-    if (versionKey == known.key) return {names.prefix, known.name};
+    if (isKnownKey(versionKey, known.key)) return {names.prefix, known.name};
   }
   const char* prefix = names.othersPrefix ? names.othersPrefix : names.prefix;
   switch (names.others) {
     case OtherVersionKeys::kAsWritten:
       break;
     case OtherVersionKeys::kWithCapitalX:
-      return {prefix, versionKey, true};
+      return {prefix, nullptr, versionKey, true};
     case OtherVersionKeys::kWithoutPointZero:
       if (versionKey.size() > 2 &&
-          versionKey.substr(versionKey.size() - 2) == ".0") {
+          versionKey.substr(versionKey.size() - 2) == L".0") {
         versionKey.remove_suffix(2);
       }
       break;
@@ -42,38 +56,50 @@ ShownVersion shownVersion(const EditorNames& names,
       versionKey.remove_prefix(std::min(kJascVersionOffset, versionKey.size()));
       break;
     case OtherVersionKeys::kNothing:
-      return {prefix, {}};
+      return {prefix};
   }
-  return {prefix, versionKey};
+  return {prefix, nullptr, versionKey};
+}
+
+void appendAscii(std::wstring& text, const char* ascii) {
+  for (; *ascii; ++ascii) {
+    text += static_cast<wchar_t>(static_cast<unsigned char>(*ascii));
+  }
 }
 
 }  // namespace
 
-std::string displayNameOf(const EditorNames& names, std::string_view versionKey,
-                          unsigned folder) {
+std::wstring displayNameOf(const EditorNames& names,
+                           std::wstring_view versionKey, unsigned folder) {
   const ShownVersion shown = shownVersion(names, versionKey);
   constexpr std::size_t kFolderSuffixRoom = sizeof " (folder )" - 1;
-  std::string name;
+  std::wstring name;
   // One allocation for the whole name: a search of thousands of versions
   // names each of their folders.
-  name.reserve(std::strlen(shown.prefix) + shown.version.size() +
+  name.reserve(std::strlen(shown.prefix) +
+               (shown.known ? std::strlen(shown.known) : shown.key.size()) +
                (folder > 1 ? kFolderSuffixRoom + kMaxDecimalDigits : 0));
-  name += shown.prefix;
+  appendAscii(name, shown.prefix);
   const std::size_t versionAt = name.size();
-  name += shown.version;
-  if (shown.capitalFirst && name.size() > versionAt) {
-    name[versionAt] = asciiUpper(name[versionAt]);
+  if (shown.known) {
+    appendAscii(name, shown.known);
+  } else {
+    name += shown.key;
+  }
+  if (shown.capitalFirst && name.size() > versionAt &&
+      name[versionAt] == L'x') {
+    name[versionAt] = L'X';
   }
   if (folder > 1) {
-    name += " (folder ";
+    name += L" (folder ";
     appendDecimal(name, folder);
-    name += ')';
+    name += L')';
   }
   return name;
 }
 
-std::string_view lineNameOf(const PSPlugDir& candidate) {
-  const std::string& name = candidate.displayNameInPlace();
+std::wstring_view lineNameOf(const PSPlugDir& candidate) {
+  const std::wstring& name = candidate.displayNameInPlace();
   if (!name.empty()) return name;
   // Only the two candidates the run makes itself are left unnamed.
   const std::string kind = candidate.getName();

@@ -90,20 +90,20 @@ inline constexpr EditorNames kTestEditorNames = {
 #endif
 
 // Fixed, so that an installer can recognise and translate them.
-inline constexpr char kDefaultFolderDisplayName[] = "Default folder";
-inline constexpr char kEarlierInstallationDisplayName[] =
-    "Earlier installation";
-inline constexpr char kSharedFolderDisplayName[] =
-    "Adobe Photoshop CC and later (shared folder)";
+inline constexpr wchar_t kDefaultFolderDisplayName[] = L"Default folder";
+inline constexpr wchar_t kEarlierInstallationDisplayName[] =
+    L"Earlier installation";
+inline constexpr wchar_t kSharedFolderDisplayName[] =
+    L"Adobe Photoshop CC and later (shared folder)";
 
 // The name of the folder-th folder (from 1) a version key gave: the second
 // and later are told apart by " (folder 2)", " (folder 3)", ...
-std::string displayNameOf(const EditorNames& names, std::string_view versionKey,
-                          unsigned folder);
+std::wstring displayNameOf(const EditorNames& names,
+                           std::wstring_view versionKey, unsigned folder);
 
 // The name of a line of the list: the fixed texts for the default and an
 // earlier installation, the name the search gave every other candidate.
 // Valid as long as the candidate.
-std::string_view lineNameOf(const PSPlugDir& candidate);
+std::wstring_view lineNameOf(const PSPlugDir& candidate);
 
 }  // namespace pxps

@@ -1,5 +1,6 @@
 #include "candidates/editor_search.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "base/ascii_text.h"
 #include "base/decimal_text.h"
 #include "base/failure_guard.h"
+#include "base/folder_rule.h"
 #include "base/registry.h"
 #include "candidates/editor_names.h"
 #include "candidates/plugin_folder.h"
@@ -20,15 +22,16 @@ namespace {
 constexpr std::size_t kJascPrefixLength = sizeof kJascProductName - 1;
 constexpr std::size_t kJascVersionOffset = kJascPrefixLength + 1;
 
-bool isVersionName(VersionNaming naming, const std::string& name) {
+bool isVersionName(VersionNaming naming, const std::wstring& name) {
   switch (naming) {
     case VersionNaming::kNumber:
       return true;
     case VersionNaming::kJascProduct:
       return name.size() >= kJascVersionOffset + 1 &&
-             name.compare(0, kJascPrefixLength, kJascProductName) == 0;
+             std::equal(kJascProductName,
+                        kJascProductName + kJascPrefixLength, name.begin());
     case VersionNaming::kCorelX:
-      return name.size() >= 2 && (name[0] == 'X' || name[0] == 'x') &&
+      return name.size() >= 2 && (name[0] == L'X' || name[0] == L'x') &&
              isAsciiDigit(name[1]);
     case VersionNaming::kNoVersionKeys:
       break;
@@ -36,26 +39,33 @@ bool isVersionName(VersionNaming naming, const std::string& name) {
   return false;
 }
 
-float versionOf(VersionNaming naming, const std::string& name) {
+float versionOf(VersionNaming naming, const std::wstring& name) {
   switch (naming) {
     case VersionNaming::kNumber:
       break;
     case VersionNaming::kJascProduct:
-      return readVersionNumber(name.substr(kJascVersionOffset));
+      return readVersionNumber(
+          std::wstring_view(name).substr(kJascVersionOffset));
     case VersionNaming::kCorelX:
-      return 10.0f + readVersionNumber(name.substr(1));
+      return 10.0f + readVersionNumber(std::wstring_view(name).substr(1));
     case VersionNaming::kNoVersionKeys:
       return 0.0f;
   }
-  return readVersionNumber(name);
+  return readVersionNumber(std::wstring_view(name));
 }
 
-std::string joinedPath(const std::string& first, const char* second) {
-  std::string path;
+void appendAscii(std::wstring& text, const char* ascii) {
+  for (; *ascii; ++ascii) {
+    text += static_cast<wchar_t>(static_cast<unsigned char>(*ascii));
+  }
+}
+
+std::wstring joinedPath(const std::wstring& first, const char* second) {
+  std::wstring path;
   path.reserve(first.size() + 1 + std::strlen(second));
   path += first;
-  path += '\\';
-  path += second;
+  path += L'\\';
+  appendAscii(path, second);
   return path;
 }
 
@@ -69,10 +79,11 @@ REGSAM machineViewOf(const EditorSearch& search) {
 class RegistrationWalk {
  public:
   RegistrationWalk(const EditorRegistration& registration,
-                   const EditorSearch& search, SearchObserver* observer,
-                   CandidateList& candidates)
+                   const EditorSearch& search, const HostText& host,
+                   SearchObserver* observer, CandidateList& candidates)
       : registration_(registration),
         search_(search),
+        host_(host),
         observer_(observer),
         candidates_(candidates),
         candidateName_(candidateNameOf(registration.family)),
@@ -84,7 +95,7 @@ class RegistrationWalk {
     const auto parent = openKeyForReading(
         registration_.root == RegistryRoot::kMachine ? HKEY_LOCAL_MACHINE
                                                      : HKEY_CURRENT_USER,
-        registration_.key, view_);
+        WideName(registration_.key).c_str(), view_);
     tell(observer_, registrationLook(LookAt::kRegistrationKey, parent.code()));
     if (!parent) return;
     parent_ = parent->get();
@@ -146,7 +157,7 @@ class RegistrationWalk {
   // Why a version key is not read: a name that names no version (judged
   // first, as it allocates nothing), or a version that came in no 64-bit
   // build when a 64-bit plug-in is asked for.
-  std::optional<LookOutcome> reasonToPassOver(const std::string& name) {
+  std::optional<LookOutcome> reasonToPassOver(const std::wstring& name) {
     if (!isVersionName(registration_.naming, name)) {
       return LookOutcome::kNotAVersionName;
     }
@@ -166,7 +177,7 @@ class RegistrationWalk {
     bool tried = false;
   };
 
-  void readVersionKey(const std::string& name) {
+  void readVersionKey(const std::wstring& name) {
     name_ = &name;
     version_ = 0.0f;
     if (const auto reason = reasonToPassOver(name)) {
@@ -224,20 +235,20 @@ class RegistrationWalk {
       const HKEY key = open(versionKey);
       return key && readFolderValue(key, folder);
     }
-    const std::string path = joinedPath(*name_, folder.form.subKey);
+    const std::wstring path = joinedPath(*name_, folder.form.subKey);
     return readFolderKey(path, folder) == kFolder;
   }
 
   // One path for every number, its digits replaced in place: room for the
   // longest number is made once, so no number allocates.
   void readNumberedFolders(const Folder& numbered) {
-    std::string path;
+    std::wstring path;
     path.reserve(name_->size() + std::strlen(numbered.form.subKey) + 2 +
                  kMaxDecimalDigits);
     path += *name_;
-    path += '\\';
-    path += numbered.form.subKey;
-    path += '\\';
+    path += L'\\';
+    appendAscii(path, numbered.form.subKey);
+    path += L'\\';
     const std::size_t numberAt = path.size();
     for (int number = 0;; ++number) {
       path.resize(numberAt);
@@ -249,7 +260,7 @@ class RegistrationWalk {
 
   enum FolderKeyRead { kKeyMissing, kNoFolder, kFolder };
 
-  FolderKeyRead readFolderKey(const std::string& path, const Folder& folder) {
+  FolderKeyRead readFolderKey(const std::wstring& path, const Folder& folder) {
     const auto key = openKeyForReading(parent_, path.c_str(), view_);
     tell(observer_, folderLook(LookAt::kFolderKey, key.code(), folder));
     if (!key) return kKeyMissing;
@@ -257,17 +268,17 @@ class RegistrationWalk {
   }
 
   bool readFolderValue(HKEY key, const Folder& folder) {
-    const auto recorded =
-        queryValueInBuffer(key, folder.form.valueName, *buffer_);
+    const auto recorded = queryValueInBuffer(
+        key, WideName(folder.form.valueName).c_str(), *buffer_);
     // The search for today's editors joins with one separator, so that a
     // folder recorded with a trailing backslash and without is one folder.
-    const std::string_view folderText =
+    const std::wstring_view folderText =
         search_.classic() ? *recorded : withoutTrailingSeparators(*recorded);
-    // What no folder can be gives none, and the next form is read. An empty
-    // folder would leave the product's folder alone, which the installer
-    // puts at the root of the current drive.
-    const LookOutcome outcome =
-        folderOutcome(recorded.code(), recorded.type(), folderText);
+    // What no plug-in folder is gives none, and the next form is read.
+    const FolderFault fault =
+        folderFaultOf(recorded.type(), *recorded, host_,
+                      appendedLength(folderText, folder.form.appended));
+    const LookOutcome outcome = folderOutcome(recorded.code(), fault);
     const bool found = outcome == LookOutcome::kFound;
     if (found) {
       candidates_.push_back(
@@ -283,6 +294,7 @@ class RegistrationWalk {
     look.outcome = outcome;
     look.valueName = folder.form.valueName;
     look.text = *recorded;
+    look.fault = fault;
     look.size = recorded.size();
     look.type = recorded.type();
     if (found) look.candidate = &candidates_.back();
@@ -306,7 +318,7 @@ class RegistrationWalk {
 
   // The first candidate of the version key with the same path.
   std::size_t firstWithPathOf(std::size_t candidate) const {
-    const std::string& path = candidates_[candidate].pathInPlace();
+    const std::wstring& path = candidates_[candidate].pathInPlace();
     for (std::size_t i = versionKeyFirst_; i < candidate; ++i) {
       if (equalIgnoringAsciiCase(candidates_[i].pathInPlace(), path)) return i;
     }
@@ -315,6 +327,7 @@ class RegistrationWalk {
 
   const EditorRegistration& registration_;
   const EditorSearch& search_;
+  const HostText& host_;
   SearchObserver* const observer_;
   CandidateList& candidates_;
   // Made once for the walk, not once for each of its candidates.
@@ -322,13 +335,13 @@ class RegistrationWalk {
   const REGSAM view_;
   HKEY parent_ = nullptr;
   RegistryBuffer* buffer_ = nullptr;
-  const std::string* name_ = nullptr;
+  const std::wstring* name_ = nullptr;
   float version_ = 0.0f;
   // The version key being read: where its candidates start in the list,
   // and how many distinct paths they have.
   std::size_t versionKeyFirst_ = 0;
   unsigned distinctFolders_ = 0;
-  const std::string noName_;  // of a registration without version keys
+  const std::wstring noName_;  // of a registration without version keys
 };
 
 // The first release's searches hand their lists over as copies; the
@@ -403,8 +416,8 @@ std::optional<float> sharedFolderVersion(const CandidateList& photoshops) {
 }
 
 void appendSharedFolder(const CandidateList& photoshops,
-                        const EditorSearch& search, CandidateList& candidates,
-                        SearchObserver* observer) {
+                        const EditorSearch& search, const HostText& host,
+                        CandidateList& candidates, SearchObserver* observer) {
   const SharedFolder& shared = kPhotoshopSharedFolder;
   const char* const caption =
       familyRow(EditorFamily::kPhotoshopSharedFolder).searchCaption;
@@ -418,17 +431,20 @@ void appendSharedFolder(const CandidateList& photoshops,
       return;
     }
     look.version = *version;
-    const auto key = openKeyForReading(HKEY_LOCAL_MACHINE, shared.key, view);
+    const auto key = openKeyForReading(HKEY_LOCAL_MACHINE,
+                                       WideName(shared.key).c_str(), view);
     look.outcome = keyOutcome(key.code());
     look.code = key.code();
     tell(observer, look);
     if (!key) return;
     RegistryBuffer buffer;
-    const auto recorded =
-        queryValueInBuffer(key->get(), shared.valueName, buffer);
-    const std::string_view folder = withoutTrailingSeparators(*recorded);
-    const LookOutcome outcome =
-        folderOutcome(recorded.code(), recorded.type(), folder);
+    const auto recorded = queryValueInBuffer(
+        key->get(), WideName(shared.valueName).c_str(), buffer);
+    const std::wstring_view folder = withoutTrailingSeparators(*recorded);
+    const FolderFault fault =
+        folderFaultOf(recorded.type(), *recorded, host,
+                      appendedLength(folder, shared.appended));
+    const LookOutcome outcome = folderOutcome(recorded.code(), fault);
     const bool found = outcome == LookOutcome::kFound;
     if (found) {
       candidates.push_back(
@@ -443,6 +459,7 @@ void appendSharedFolder(const CandidateList& photoshops,
     look.code = recorded.code();
     look.valueName = shared.valueName;
     look.text = *recorded;
+    look.fault = fault;
     look.size = recorded.size();
     look.type = recorded.type();
     if (found) look.candidate = &candidates.back();
@@ -454,10 +471,11 @@ void appendSharedFolder(const CandidateList& photoshops,
 
 CandidateList searchRegistration(const EditorRegistration& registration,
                                  const EditorSearch& search,
+                                 const HostText& host,
                                  SearchObserver* observer) {
   CandidateList candidates;
   runGuarded(familyRow(registration.family).searchCaption, [&] {
-    RegistrationWalk(registration, search, observer, candidates).run();
+    RegistrationWalk(registration, search, host, observer, candidates).run();
   });
   return candidates;
 }
@@ -474,8 +492,8 @@ bool windowsHas64BitView() {
   return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
-void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
-                         SearchObserver* observer) {
+void appendEditorFolders(const EditorSearch& search, const HostText& host,
+                         CandidateList& candidates, SearchObserver* observer) {
   for (const EditorRegistration& registration : kEditorRegistrations) {
     if (const auto reason = reasonNotToRead(registration, search)) {
       Look look{LookAt::kFamily, *reason};
@@ -483,11 +501,12 @@ void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
       tell(observer, look);
       continue;
     }
-    CandidateList found = searchRegistration(registration, search, observer);
+    CandidateList found =
+        searchRegistration(registration, search, host, observer);
     if (registration.family ==
             familyRow(EditorFamily::kPhotoshopSharedFolder).foundWith &&
         search.takes(EditorFamily::kPhotoshopSharedFolder)) {
-      appendSharedFolder(found, search, candidates, observer);
+      appendSharedFolder(found, search, host, candidates, observer);
     }
     if (search.classic() || search.takes(registration.family)) {
       appendAll(found, search, candidates);
@@ -496,11 +515,13 @@ void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
 }
 
 CandidateList GetPhotoshopDirectories() {
-  return searchRegistration(kPhotoshopRegistration, EditorSearch{});
+  return searchRegistration(kPhotoshopRegistration, EditorSearch{},
+                            HostText::ansiCodePage());
 }
 
 CandidateList GetPSPDirectories() {
-  return searchRegistration(kJascRegistration, EditorSearch{});
+  return searchRegistration(kJascRegistration, EditorSearch{},
+                            HostText::ansiCodePage());
 }
 
 }  // namespace pxps

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/host_text.h"
 #include "candidates/editor_layouts.h"
 #include "candidates/ps_plug_dir.h"
 #include "candidates/search_observer.h"
@@ -30,23 +31,27 @@ struct EditorSearch {
   bool for64BitPlugin() const { return architectureRow(architecture).is64Bit; }
 };
 
-// The folders one registration records, in the registry's order. A failure
+// The folders one registration records, in the registry's order; a folder
+// that host could not be given exactly is none. A failure
 // while one version key is handled ends in a box and the next is read, if
 // the registration has a section for this search; any other failure ends in
 // a box and the folders found so far are returned.
 CandidateList searchRegistration(const EditorRegistration& registration,
                                  const EditorSearch& search,
+                                 const HostText& host,
                                  SearchObserver* observer = nullptr);
 
 // The folders of every registration the search asks for, appended in the
 // table's order.
-void appendEditorFolders(const EditorSearch& search, CandidateList& candidates,
+void appendEditorFolders(const EditorSearch& search, const HostText& host,
+                         CandidateList& candidates,
                          SearchObserver* observer = nullptr);
 
 // Whether the classic search reads the registration.
 bool readByClassicSearch(const EditorRegistration& registration);
 
-// The first release's two searches, 32-bit view.
+// The first release's two searches, 32-bit view, for a host in the ANSI
+// code page.
 CandidateList GetPhotoshopDirectories();
 CandidateList GetPSPDirectories();
 

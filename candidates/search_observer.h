@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/folder_rule.h"
 #include "base/registry.h"
 #include "candidates/editor_layouts.h"
 #include "candidates/ps_plug_dir.h"
@@ -44,9 +45,9 @@ enum class LookOutcome : std::uint8_t {
   kFound,              // opened, read; a folder value gave `candidate`
   kKeyAbsent,          // the key did not open; `code` says why
   kValueAbsent,        // the value could not be read; `code` says why
-  kValueTooLong,       // the data needs `size` bytes, more than the 512 read
+  kValueTooLong,       // the data needs `size` bytes, more than the 1,024 read
   kEmptyFolder,        // the value holds the empty text: no candidate
-  kNoFolderCanBe,      // a number, or a character no path holds: no candidate
+  kNoFolderCanBe,      // no plug-in folder, by the rule `fault`: no candidate
   kNotAVersionName,    // the sub-key's name names no version
   kNo64BitBuild,       // the version came in no 64-bit build (x64 asked)
   kNo64BitWindows,     // x64 asked, and this Windows has no 64-bit view
@@ -67,23 +68,13 @@ inline LookOutcome valueOutcome(LONG code) {
                                  : LookOutcome::kValueAbsent;
 }
 
-// A value read as a folder, its text as the search takes it: a candidate,
-// or why it is none.
-inline LookOutcome folderOutcome(LONG code, DWORD type,
-                                 std::string_view folder) {
+// A value read as a folder, judged by the folder rule: a candidate, or why
+// it is none.
+inline LookOutcome folderOutcome(LONG code, FolderFault fault) {
   if (code != ERROR_SUCCESS) return valueOutcome(code);
-  switch (folderFaultOf(type, folder)) {
-    case FolderFault::kNone:
-      return LookOutcome::kFound;
-    case FolderFault::kEmpty:
-      return LookOutcome::kEmptyFolder;
-    default:
-      return LookOutcome::kNoFolderCanBe;
-  }
-}
-template <typename Text>
-LookOutcome folderOutcome(const RegistryAnswer<Text>& value) {
-  return folderOutcome(value.code(), value.type(), *value);
+  if (fault == FolderFault::kNone) return LookOutcome::kFound;
+  return fault == FolderFault::kEmpty ? LookOutcome::kEmptyFolder
+                                      : LookOutcome::kNoFolderCanBe;
 }
 
 // One look. The pieces name the place; a reader joins them into a path:
@@ -96,7 +87,7 @@ struct Look {
   REGSAM view = 0;  // KEY_WOW64_64KEY when the 64-bit view was read
   // Of the version key a look is at or below; the version once its name
   // was read as one.
-  std::string_view versionKey{};
+  std::wstring_view versionKey{};
   float version = 0.0f;
   const EditorLayout* layout = nullptr;
   const FolderForm* form = nullptr;
@@ -107,8 +98,9 @@ struct Look {
   std::string_view valueName{};
   LONG code = ERROR_SUCCESS;
   DWORD size = 0;
-  DWORD type = REG_NONE;    // the value's type
-  std::string_view text{};  // the value's text, as read
+  DWORD type = REG_NONE;                   // the value's type
+  std::wstring_view text{};                // the value's text, as read
+  FolderFault fault = FolderFault::kNone;  // for kNoFolderCanBe: the rule
   const PSPlugDir* candidate = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "candidates/version_number.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -201,7 +202,7 @@ const char* scanDecimal(const char* begin, const char* end, Decimal& d) {
 
 }  // namespace
 
-float readVersionNumber(const std::string& text) {
+float readVersionNumber(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p != end && isAsciiSpace(*p)) ++p;
@@ -212,6 +213,16 @@ float readVersionNumber(const std::string& text) {
   if (scanDecimal(p, end, decimal) == p) return 0.0f;
   const double value = toDouble(decimal);
   return static_cast<float>(negative ? -value : value);
+}
+
+float readVersionNumber(std::wstring_view text) {
+  // A number is ASCII; any other character ends it, as a letter would.
+  char ascii[kLongestVersionText];
+  const std::size_t length = std::min(text.size(), sizeof ascii);
+  for (std::size_t i = 0; i < length; ++i) {
+    ascii[i] = text[i] < 0x80 ? static_cast<char>(text[i]) : 'x';
+  }
+  return readVersionNumber(std::string_view(ascii, length));
 }
 
 }  // namespace pxps

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <string_view>
 
 namespace pxps {
 
@@ -14,6 +15,11 @@ namespace pxps {
 // one whose decimal mark is a comma) and reads no "inf", "nan" or hex forms,
 // so the result is never NaN. Out-of-range values become infinity or zero,
 // as the C library makes them.
-float readVersionNumber(const std::string& text);
+float readVersionNumber(std::string_view text);
+
+// The same for a key name in UTF-16, as the registry gives it; a key name is
+// at most this long.
+inline constexpr std::size_t kLongestVersionText = 256;
+float readVersionNumber(std::wstring_view text);
 
 }  // namespace pxps

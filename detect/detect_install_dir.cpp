@@ -21,15 +21,18 @@ inline constexpr char kNotStartedText[] =
 }  // namespace
 
 CandidateList orderedCandidates(const Configuration& config,
+                                const HostText& host,
                                 SearchObserver* observer) {
   CandidateList candidates;
   const ConfigTexts& given = config.texts;
+  const std::string& defaultPath = given[ConfigParameter::kDefaultPath];
   candidates.push_back(
-      makeCandidate(kDefaultName, 0.0f, given[ConfigParameter::kDefaultPath]));
-  appendEditorFolders(config.options.search, candidates, observer);
+      makeCandidate(kDefaultName, 0.0f, host.wideOf(defaultPath)));
+  candidates.back().setHostPath(defaultPath);
+  appendEditorFolders(config.options.search, host, candidates, observer);
   appendPreviousInstall(given[ConfigParameter::kInstallPathKey],
-                        given[ConfigParameter::kInstallPathLabel], candidates,
-                        observer);
+                        given[ConfigParameter::kInstallPathLabel], host,
+                        candidates, observer);
   // Stable, so that among equal candidates the one appended later wins at
   // every list length, not only in the short lists that the standard sort
   // handles by insertion.
@@ -44,17 +47,20 @@ void DetectInstallDir(PelorinEngine* const connection) {
     const auto config = readConfiguration(engine);
     if (!config) return;
 
-    const CandidateList candidates = orderedCandidates(*config);
+    // The installer takes every text in its ANSI code page.
+    const HostText host = HostText::ansiCodePage();
+    const CandidateList candidates = orderedCandidates(*config, host);
     const PSPlugDir& winner = candidates.at(candidates.size() - 1);
     const EditorOptions& options = config->options;
-    auto installPath = engine.prepareWrite("InstallPath", winner.getPath());
+    auto installPath =
+        engine.prepareWrite("InstallPath", pathForHost(winner, host));
     if (options.pathListVariable.empty() && !options.search.names) {
       engine.send(installPath);
       return;
     }
     std::string names;
-    const std::string paths =
-        preferenceList(candidates, options.search.names ? &names : nullptr);
+    const std::string paths = preferenceList(
+        candidates, host, options.search.names ? &names : nullptr);
     // All made before any is written: a run that fails writes nothing.
     std::optional<PelorinEngine::PreparedWrite> pathList, nameList;
     if (!options.pathListVariable.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/host_text.h"
 #include "candidates/ps_plug_dir.h"
 #include "candidates/search_observer.h"
 #include "detect/configuration.h"
@@ -17,7 +18,9 @@ void DetectInstallDir(PelorinEngine* connection);
 
 // Every candidate of a configuration that passed, in ascending order of
 // preference: the winner last. What a run decides, for a host to explain.
+// Folders host could not be given exactly are none.
 CandidateList orderedCandidates(const Configuration& config,
+                                const HostText& host,
                                 SearchObserver* observer = nullptr);
 
 }  // namespace pxps

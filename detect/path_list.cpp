@@ -9,16 +9,22 @@
 namespace pxps {
 namespace {
 
-// Alike for paths that differ only in ASCII letter case (FNV-1a).
-std::uint32_t caseFreeHash(const std::string& path) {
+// Alike for paths that differ only in ASCII letter case (FNV-1a), over
+// UTF-16 units, so that no character's bytes are taken for a letter.
+std::uint32_t caseFreeHash(const std::wstring& path) {
   std::uint32_t hash = 2166136261u;
-  for (const char c : path) {
-    hash = (hash ^ static_cast<unsigned char>(asciiLower(c))) * 16777619u;
+  for (const wchar_t c : path) {
+    hash = (hash ^ static_cast<std::uint16_t>(asciiLower(c))) * 16777619u;
   }
   return hash;
 }
 
 }  // namespace
+
+std::string pathForHost(const PSPlugDir& candidate, const HostText& host) {
+  const std::string& hostPath = candidate.hostPathInPlace();
+  return hostPath.empty() ? host.bytesOf(candidate.pathInPlace()) : hostPath;
+}
 
 std::vector<const PSPlugDir*> preferenceLines(const CandidateList& ordered) {
   // Each path kept is found again through a table of its hash: a registry
@@ -26,7 +32,7 @@ std::vector<const PSPlugDir*> preferenceLines(const CandidateList& ordered) {
   // with every earlier one grows as their square.
   struct Kept {
     std::uint32_t hash;
-    const std::string* path;
+    const std::wstring* path;
   };
   std::vector<Kept> kept;
   kept.reserve(ordered.size());
@@ -40,13 +46,15 @@ std::vector<const PSPlugDir*> preferenceLines(const CandidateList& ordered) {
   const std::size_t mask = slotCount - 1;
   for (auto candidate = ordered.rbegin(); candidate != ordered.rend();
        ++candidate) {
-    const std::string& path = candidate->pathInPlace();
+    const std::wstring& path = candidate->pathInPlace();
     const std::uint32_t hash = caseFreeHash(path);
     std::size_t slot = hash & mask;
     bool seen = false;
     for (; slots[slot] != 0; slot = (slot + 1) & mask) {
       const Kept& earlier = kept[slots[slot] - 1];
-      if (earlier.hash == hash && equalIgnoringAsciiCase(*earlier.path, path)) {
+      if (earlier.hash == hash &&
+          equalIgnoringAsciiCase(std::wstring_view(*earlier.path),
+                                 std::wstring_view(path))) {
         seen = true;
         break;
       }
@@ -59,7 +67,8 @@ std::vector<const PSPlugDir*> preferenceLines(const CandidateList& ordered) {
   return lines;
 }
 
-std::string preferenceList(const CandidateList& ordered, std::string* names) {
+std::string preferenceList(const CandidateList& ordered, const HostText& host,
+                           std::string* names) {
   std::string list;
   bool first = true;
   for (const PSPlugDir* line : preferenceLines(ordered)) {
@@ -68,8 +77,8 @@ std::string preferenceList(const CandidateList& ordered, std::string* names) {
       if (names) *names += "\r\n";
     }
     first = false;
-    list += line->pathInPlace();
-    if (names) *names += lineNameOf(*line);
+    list += pathForHost(*line, host);
+    if (names) *names += host.bytesOf(lineNameOf(*line));
   }
   return list;
 }

@@ -1,5 +1,6 @@
 #include "detect/previous_install.h"
 
+#include "base/folder_rule.h"
 #include "base/registry.h"
 
 namespace pxps {
@@ -19,14 +20,15 @@ HKEY rootNamedBy(const std::string& keyText) {
 }  // namespace
 
 void appendPreviousInstall(const std::string& keyText,
-                           const std::string& valueName,
+                           const std::string& valueName, const HostText& host,
                            CandidateList& candidates,
                            SearchObserver* observer) {
   const HKEY root = rootNamedBy(keyText);
   // A bare prefix leaves an empty sub-key: the value is read under the root.
   // A text with neither prefix names no key at all.
   const auto key =
-      root ? openKeyForReading(root, keyText.substr(kRootPrefixLength).c_str())
+      root ? openKeyForReading(
+                 root, host.wideOf(keyText.substr(kRootPrefixLength)).c_str())
            : RegistryAnswer<UniqueHkey>::none(ERROR_INVALID_NAME);
   Look look{LookAt::kPreviousInstallKey,
             root ? keyOutcome(key.code()) : LookOutcome::kNoRootPrefix};
@@ -36,10 +38,12 @@ void appendPreviousInstall(const std::string& keyText,
   tell(observer, look);
   if (!key) return;
   RegistryBuffer buffer{};  // zero-filled
-  const auto directory = queryValueText(key->get(), valueName.c_str(), buffer);
-  // What no folder can be is no earlier installation: an empty one would
-  // install into the installer's current directory.
-  look.outcome = folderOutcome(directory);
+  const auto directory =
+      queryValueText(key->get(), host.wideOf(valueName).c_str(), buffer);
+  // What no plug-in folder is is no earlier installation either: an empty
+  // one would install into the installer's current directory.
+  look.fault = folderFaultOf(directory.type(), *directory, host);
+  look.outcome = folderOutcome(directory.code(), look.fault);
   const bool found = look.outcome == LookOutcome::kFound;
   if (found) {
     candidates.push_back(makeCandidate(kPreviousInstallName, 0.0f, *directory));

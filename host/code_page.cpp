@@ -127,6 +127,12 @@ AnsiConversion ansiFromUtf8(const std::string& utf8) {
   return ansiFromUtf16(wide);
 }
 
+std::string shownInAnsi(std::wstring_view utf16) {
+  BOOL replaced = FALSE;
+  return multiByteFrom(CP_ACP, std::wstring(utf16),
+                       ansiIsUtf8() ? nullptr : &replaced);
+}
+
 std::string utf8FromAnsi(const std::string& ansi) {
   if (ansiIsUtf8()) return ansi;
   return multiByteFrom(CP_UTF8, utf16From(ansiCodePage(), 0, ansi), nullptr);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace pxhost {
 
@@ -31,6 +32,11 @@ AnsiConversion ansiFromUtf16(const std::wstring& utf16);
 std::string ansiShowingEveryCharacter(const std::wstring& utf16);
 
 std::string utf8FromAnsi(const std::string& ansi);
+
+// A text the module holds in UTF-16, shown in the ANSI code page: every
+// character the code page lacks as its default character, never as a
+// look-alike.
+std::string shownInAnsi(std::wstring_view utf16);
 
 // Whether a file's first bytes are UTF-16, as Notepad's "Unicode" and
 // regedit write it: a byte-order mark in either byte order, or none, every

@@ -6,9 +6,9 @@
 namespace pxhost {
 namespace {
 
-const char* const kAnswered[] = {"RegOpenKeyExA", "RegEnumKeyExA",
-                                 "RegQueryValueExA", "RegCloseKey",
-                                 "RegEnumValueA"};
+const char* const kAnswered[] = {"RegOpenKeyExW", "RegEnumKeyExW",
+                                 "RegQueryValueExW", "RegCloseKey",
+                                 "RegEnumValueW"};
 
 }  // namespace
 
@@ -49,20 +49,20 @@ MachineReplay::MachineReplay(const RegistryMachine& machine, bool windows64,
   }
 }
 
-LONG WINAPI MachineReplay::openKey(HKEY parent, LPCSTR subKey, DWORD,
+LONG WINAPI MachineReplay::openKey(HKEY parent, LPCWSTR subKey, DWORD,
                                    REGSAM access, PHKEY result) {
   return ActiveHooks<MachineReplay>::serving().registry_.openKey(
       parent, subKey, access, result);
 }
 
-LONG WINAPI MachineReplay::enumKey(HKEY key, DWORD index, LPSTR name,
-                                   LPDWORD nameSize, LPDWORD, LPSTR className,
+LONG WINAPI MachineReplay::enumKey(HKEY key, DWORD index, LPWSTR name,
+                                   LPDWORD nameSize, LPDWORD, LPWSTR className,
                                    LPDWORD classSize, PFILETIME lastWrite) {
   return ActiveHooks<MachineReplay>::serving().registry_.enumKey(
       key, index, name, nameSize, className, classSize, lastWrite);
 }
 
-LONG WINAPI MachineReplay::queryValue(HKEY key, LPCSTR valueName, LPDWORD,
+LONG WINAPI MachineReplay::queryValue(HKEY key, LPCWSTR valueName, LPDWORD,
                                       LPDWORD type, LPBYTE data,
                                       LPDWORD dataSize) {
   return ActiveHooks<MachineReplay>::serving().registry_.queryValue(
@@ -70,7 +70,7 @@ LONG WINAPI MachineReplay::queryValue(HKEY key, LPCSTR valueName, LPDWORD,
 }
 
 // Names only: pxhost lists a key's values by name.
-LONG WINAPI MachineReplay::enumValue(HKEY key, DWORD index, LPSTR name,
+LONG WINAPI MachineReplay::enumValue(HKEY key, DWORD index, LPWSTR name,
                                      LPDWORD nameSize, LPDWORD, LPDWORD type,
                                      LPBYTE data, LPDWORD dataSize) {
   if (type || data || dataSize) return ERROR_INVALID_PARAMETER;

@@ -1,11 +1,11 @@
 #pragma once
-// Replays a machine to modules: their imports of the four ANSI registry
-// functions are pointed at a ReplayedRegistry, so that they read the
-// machine a RegistryMachine describes and never the registry they run on;
-// and their test of the platform (IsWow64Process, imported or looked up
-// through GetProcAddress) sees the Windows replayed, 32- or 64-bit.
-// RegistryHooks made afterwards on the same module watch the replayed
-// calls as they watch real ones.
+// Replays a machine to modules: their imports of the four registry functions
+// the module reads with (the wide-character ones) are pointed at a
+// ReplayedRegistry, so that they read the machine a RegistryMachine describes
+// and never the registry they run on; and their test of the platform
+// (IsWow64Process, imported or looked up through GetProcAddress) sees the
+// Windows replayed, 32- or 64-bit. RegistryHooks made afterwards on the same
+// module watch the replayed calls as they watch real ones.
 
 #include <windows.h>
 
@@ -37,15 +37,15 @@ class MachineReplay {
   static std::vector<std::string> unansweredImports(HMODULE module);
 
  private:
-  static LONG WINAPI openKey(HKEY parent, LPCSTR subKey, DWORD options,
+  static LONG WINAPI openKey(HKEY parent, LPCWSTR subKey, DWORD options,
                              REGSAM access, PHKEY result);
-  static LONG WINAPI enumKey(HKEY key, DWORD index, LPSTR name,
+  static LONG WINAPI enumKey(HKEY key, DWORD index, LPWSTR name,
                              LPDWORD nameSize, LPDWORD reserved,
-                             LPSTR className, LPDWORD classSize,
+                             LPWSTR className, LPDWORD classSize,
                              PFILETIME lastWrite);
-  static LONG WINAPI queryValue(HKEY key, LPCSTR valueName, LPDWORD reserved,
+  static LONG WINAPI queryValue(HKEY key, LPCWSTR valueName, LPDWORD reserved,
                                 LPDWORD type, LPBYTE data, LPDWORD dataSize);
-  static LONG WINAPI enumValue(HKEY key, DWORD index, LPSTR name,
+  static LONG WINAPI enumValue(HKEY key, DWORD index, LPWSTR name,
                                LPDWORD nameSize, LPDWORD reserved, LPDWORD type,
                                LPBYTE data, LPDWORD dataSize);
   static LONG WINAPI closeKey(HKEY key);

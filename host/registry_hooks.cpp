@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/code_page.h"
+
 namespace pxhost {
 namespace {
 
@@ -13,23 +15,28 @@ std::string rootName(HKEY key) {
   return "";
 }
 
-// Registry data shown as text: up to its first NUL, never past its size.
+// Registry data shown as text: UTF-16 up to its first NUL, never past its
+// size.
 std::string dataText(const BYTE* data, DWORD size) {
   if (!data) return "";
-  const char* text = reinterpret_cast<const char*>(data);
-  return std::string(text, std::find(text, text + size, '\0'));
+  const wchar_t* text = reinterpret_cast<const wchar_t*>(data);
+  const wchar_t* end = text + size / sizeof(wchar_t);
+  return shownInAnsi(
+      std::wstring_view(text, std::find(text, end, L'\0') - text));
 }
+
+std::string shownName(LPCWSTR name) { return name ? shownInAnsi(name) : ""; }
 
 }  // namespace
 
 const char* nameOf(RegistryFunction function) {
   switch (function) {
     case RegistryFunction::kOpenKey:
-      return "RegOpenKeyExA";
+      return "RegOpenKeyExW";
     case RegistryFunction::kEnumKey:
-      return "RegEnumKeyExA";
+      return "RegEnumKeyExW";
     case RegistryFunction::kQueryValue:
-      return "RegQueryValueExA";
+      return "RegQueryValueExW";
     case RegistryFunction::kCloseKey:
       return "RegCloseKey";
   }
@@ -41,9 +48,9 @@ RegistryHooks::RegistryHooks(HMODULE module) {
     return std::make_unique<ImportRedirect>(
         module, "advapi32.dll", name, reinterpret_cast<void*>(replacement));
   };
-  openKey_ = redirect("RegOpenKeyExA", &hookedOpenKey);
-  enumKey_ = redirect("RegEnumKeyExA", &hookedEnumKey);
-  queryValue_ = redirect("RegQueryValueExA", &hookedQueryValue);
+  openKey_ = redirect("RegOpenKeyExW", &hookedOpenKey);
+  enumKey_ = redirect("RegEnumKeyExW", &hookedEnumKey);
+  queryValue_ = redirect("RegQueryValueExW", &hookedQueryValue);
   closeKey_ = redirect("RegCloseKey", &hookedCloseKey);
 }
 
@@ -96,16 +103,16 @@ LONG RegistryHooks::handle(RegistryCall call, Real&& real) {
   return result;
 }
 
-LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
+LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCWSTR subKey,
                                          DWORD options, REGSAM access,
                                          PHKEY result) {
   RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
   RegistryCall call =
-      hooks.callOn(RegistryFunction::kOpenKey, parent, subKey ? subKey : "");
+      hooks.callOn(RegistryFunction::kOpenKey, parent, shownName(subKey));
   call.access = access;
   if (call.view) call.view = viewOpened(*call.view, access, hooks.windows64_);
   return hooks.handle(std::move(call), [&](RegistryCall& made) {
-    const LONG code = hooks.openKey_->originalAs<decltype(&RegOpenKeyExA)>()(
+    const LONG code = hooks.openKey_->originalAs<decltype(&RegOpenKeyExW)>()(
         parent, subKey, options, access, result);
     // An open of the empty path under a root hands back the root itself,
     // which is no key of the module's to close.
@@ -119,35 +126,35 @@ LONG WINAPI RegistryHooks::hookedOpenKey(HKEY parent, LPCSTR subKey,
   });
 }
 
-LONG WINAPI RegistryHooks::hookedEnumKey(HKEY key, DWORD index, LPSTR name,
+LONG WINAPI RegistryHooks::hookedEnumKey(HKEY key, DWORD index, LPWSTR name,
                                          LPDWORD nameSize, LPDWORD reserved,
-                                         LPSTR className, LPDWORD classSize,
+                                         LPWSTR className, LPDWORD classSize,
                                          PFILETIME lastWrite) {
   RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
   RegistryCall call =
       hooks.callOn(RegistryFunction::kEnumKey, key, std::to_string(index));
   if (nameSize) call.sizeGiven = *nameSize;
   return hooks.handle(std::move(call), [&](RegistryCall& made) {
-    const LONG code = hooks.enumKey_->originalAs<decltype(&RegEnumKeyExA)>()(
+    const LONG code = hooks.enumKey_->originalAs<decltype(&RegEnumKeyExW)>()(
         key, index, name, nameSize, reserved, className, classSize, lastWrite);
     if (code == ERROR_SUCCESS && name && nameSize) {
-      made.data = std::string(name, *nameSize);
+      made.data = shownInAnsi(std::wstring_view(name, *nameSize));
       made.dataSize = *nameSize;
     }
     return code;
   });
 }
 
-LONG WINAPI RegistryHooks::hookedQueryValue(HKEY key, LPCSTR valueName,
+LONG WINAPI RegistryHooks::hookedQueryValue(HKEY key, LPCWSTR valueName,
                                             LPDWORD reserved, LPDWORD type,
                                             LPBYTE data, LPDWORD dataSize) {
   RegistryHooks& hooks = ActiveHooks<RegistryHooks>::serving();
-  RegistryCall call = hooks.callOn(RegistryFunction::kQueryValue, key,
-                                   valueName ? valueName : "");
+  RegistryCall call =
+      hooks.callOn(RegistryFunction::kQueryValue, key, shownName(valueName));
   if (dataSize) call.sizeGiven = *dataSize;
   return hooks.handle(std::move(call), [&](RegistryCall& made) {
     const LONG code =
-        hooks.queryValue_->originalAs<decltype(&RegQueryValueExA)>()(
+        hooks.queryValue_->originalAs<decltype(&RegQueryValueExW)>()(
             key, valueName, reserved, type, data, dataSize);
     if (dataSize) made.dataSize = *dataSize;
     if (code == ERROR_SUCCESS && dataSize) {

@@ -1,7 +1,8 @@
 #pragma once
-// Watches a module's registry reads: its imports of the four ANSI registry
-// functions are redirected to versions that log each call, count the keys
-// it opens and closes, and can answer a call with a failure instead.
+// Watches a module's registry reads: its imports of the four registry
+// functions it reads with (the wide-character ones) are redirected to versions
+// that log each call, count the keys it opens and closes, and can answer a call
+// with a failure instead.
 
 #include <windows.h>
 
@@ -25,6 +26,7 @@ const char* nameOf(RegistryFunction function);
 
 struct RegistryCall {
   RegistryFunction function;
+  // Texts in the ANSI code page, as the host shows them.
   std::string keyPath;   // the key the call was made on, as a path
   std::string argument;  // the sub-key opened, the value queried, the index
   LONG result = ERROR_SUCCESS;
@@ -60,13 +62,13 @@ class RegistryHooks {
   std::size_t openKeys() const { return openKeys_.size(); }
 
  private:
-  static LONG WINAPI hookedOpenKey(HKEY parent, LPCSTR subKey, DWORD options,
+  static LONG WINAPI hookedOpenKey(HKEY parent, LPCWSTR subKey, DWORD options,
                                    REGSAM access, PHKEY result);
-  static LONG WINAPI hookedEnumKey(HKEY key, DWORD index, LPSTR name,
+  static LONG WINAPI hookedEnumKey(HKEY key, DWORD index, LPWSTR name,
                                    LPDWORD nameSize, LPDWORD reserved,
-                                   LPSTR className, LPDWORD classSize,
+                                   LPWSTR className, LPDWORD classSize,
                                    PFILETIME lastWrite);
-  static LONG WINAPI hookedQueryValue(HKEY key, LPCSTR valueName,
+  static LONG WINAPI hookedQueryValue(HKEY key, LPCWSTR valueName,
                                       LPDWORD reserved, LPDWORD type,
                                       LPBYTE data, LPDWORD dataSize);
   static LONG WINAPI hookedCloseKey(HKEY key);

@@ -14,10 +14,6 @@ constexpr REGSAM kWritingAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY |
                                   KEY_CREATE_LINK | DELETE | WRITE_DAC |
                                   WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 
-bool isText(DWORD type) {
-  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-}
-
 // The names of a relative path; doubled and trailing backslashes name
 // nothing, as the registry has it.
 void appendNames(const std::wstring& path, std::vector<std::wstring>& names) {
@@ -26,14 +22,6 @@ void appendNames(const std::wstring& path, std::vector<std::wstring>& names) {
   while (std::getline(stream, name, L'\\')) {
     if (!name.empty()) names.push_back(name);
   }
-}
-
-// A value's data as the ANSI query gives it: texts in the code page.
-std::string ansiData(const MachineValue& value) {
-  if (!isText(value.type)) return value.bytes;
-  std::wstring wide(value.bytes.size() / sizeof(wchar_t), L'\0');
-  std::memcpy(wide.data(), value.bytes.data(), wide.size() * sizeof(wchar_t));
-  return ansiFromWide(wide);
 }
 
 }  // namespace
@@ -50,14 +38,14 @@ bool ReplayedRegistry::resolve(HKEY handle, const MachineKey*& key,
   return true;
 }
 
-LONG ReplayedRegistry::openKey(HKEY parent, LPCSTR subKey, REGSAM access,
+LONG ReplayedRegistry::openKey(HKEY parent, LPCWSTR subKey, REGSAM access,
                                PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   const MachineKey* parentKey = nullptr;
   const OpenKey* parentOpening = nullptr;
   if (!resolve(parent, parentKey, parentOpening)) return ERROR_INVALID_HANDLE;
   if (access & kWritingAccess) return ERROR_ACCESS_DENIED;
-  const std::wstring path = wideFromAnsi(subKey ? subKey : "");
+  const std::wstring path = subKey ? subKey : L"";
   // The empty path under a root is the root itself, the process's own.
   if (path.empty() && !parentOpening) {
     *result = parent;
@@ -87,8 +75,8 @@ LONG ReplayedRegistry::openKey(HKEY parent, LPCSTR subKey, REGSAM access,
   return ERROR_SUCCESS;
 }
 
-LONG ReplayedRegistry::enumKey(HKEY handle, DWORD index, LPSTR name,
-                               LPDWORD nameSize, LPSTR className,
+LONG ReplayedRegistry::enumKey(HKEY handle, DWORD index, LPWSTR name,
+                               LPDWORD nameSize, LPWSTR className,
                                LPDWORD classSize, PFILETIME lastWrite) {
   const MachineKey* key = nullptr;
   const OpenKey* opening = nullptr;
@@ -99,18 +87,18 @@ LONG ReplayedRegistry::enumKey(HKEY handle, DWORD index, LPSTR name,
   }
   const MachineKey* subKey = key->subKeyAt(index);
   if (!subKey) return ERROR_NO_MORE_ITEMS;
-  const std::string ansi = ansiFromWide(subKey->name);
+  const std::wstring& found = subKey->name;
   // Room for the NUL too, or nothing is written and the size stays.
-  if (ansi.size() + 1 > *nameSize) return ERROR_MORE_DATA;
-  std::memcpy(name, ansi.c_str(), ansi.size() + 1);
-  *nameSize = static_cast<DWORD>(ansi.size());
-  if (className && classSize && *classSize) *className = '\0';
+  if (found.size() + 1 > *nameSize) return ERROR_MORE_DATA;
+  std::memcpy(name, found.c_str(), (found.size() + 1) * sizeof(wchar_t));
+  *nameSize = static_cast<DWORD>(found.size());
+  if (className && classSize && *classSize) *className = L'\0';
   if (classSize) *classSize = 0;
   if (lastWrite) *lastWrite = FILETIME{};
   return ERROR_SUCCESS;
 }
 
-LONG ReplayedRegistry::queryValue(HKEY handle, LPCSTR valueName, LPDWORD type,
+LONG ReplayedRegistry::queryValue(HKEY handle, LPCWSTR valueName, LPDWORD type,
                                   LPBYTE data, LPDWORD dataSize) {
   const MachineKey* key = nullptr;
   const OpenKey* opening = nullptr;
@@ -119,15 +107,18 @@ LONG ReplayedRegistry::queryValue(HKEY handle, LPCSTR valueName, LPDWORD type,
   if (opening && !(opening->access & KEY_QUERY_VALUE)) {
     return ERROR_ACCESS_DENIED;
   }
-  const MachineValue* value =
-      key->value(wideFromAnsi(valueName ? valueName : ""));
+  const MachineValue* value = key->value(valueName ? valueName : L"");
   if (!value) return ERROR_FILE_NOT_FOUND;
   if (type) *type = value->type;
-  std::string bytes = ansiData(*value);
+  std::string bytes = value->bytes;
   // A text stored without its NUL is read into a buffer with one, which
   // the size counts; the size asked for without a buffer does not.
-  if (data && isText(value->type) && (bytes.empty() || bytes.back() != '\0')) {
-    bytes += '\0';
+  const bool text = value->type == REG_SZ || value->type == REG_EXPAND_SZ ||
+                    value->type == REG_MULTI_SZ;
+  if (data && text &&
+      (bytes.size() < 2 ||
+       bytes.compare(bytes.size() - 2, 2, "\0\0", 2) != 0)) {
+    bytes.append(2, '\0');
   }
   const DWORD size = static_cast<DWORD>(bytes.size());
   if (data) {
@@ -141,7 +132,7 @@ LONG ReplayedRegistry::queryValue(HKEY handle, LPCSTR valueName, LPDWORD type,
   return ERROR_SUCCESS;
 }
 
-LONG ReplayedRegistry::enumValue(HKEY handle, DWORD index, LPSTR name,
+LONG ReplayedRegistry::enumValue(HKEY handle, DWORD index, LPWSTR name,
                                  LPDWORD nameSize) {
   const MachineKey* key = nullptr;
   const OpenKey* opening = nullptr;
@@ -151,11 +142,10 @@ LONG ReplayedRegistry::enumValue(HKEY handle, DWORD index, LPSTR name,
     return ERROR_ACCESS_DENIED;
   }
   if (index >= key->values.size()) return ERROR_NO_MORE_ITEMS;
-  const std::string ansi =
-      ansiFromWide(std::next(key->values.begin(), index)->second.name);
-  if (ansi.size() + 1 > *nameSize) return ERROR_MORE_DATA;
-  std::memcpy(name, ansi.c_str(), ansi.size() + 1);
-  *nameSize = static_cast<DWORD>(ansi.size());
+  const std::wstring& found = std::next(key->values.begin(), index)->second.name;
+  if (found.size() + 1 > *nameSize) return ERROR_MORE_DATA;
+  std::memcpy(name, found.c_str(), (found.size() + 1) * sizeof(wchar_t));
+  *nameSize = static_cast<DWORD>(found.size());
   return ERROR_SUCCESS;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// A registry that answers the ANSI registry calls a plug-in makes, and the
-// enumeration of values pxhost makes,
-// from a RegistryMachine, as the registry of a 32-bit or a 64-bit Windows
-// answers a 32-bit process: the two views of HKLM\Software (the 32-bit one
-// held under WOW6432Node, as a 64-bit Windows exports it), access masks,
-// sub-keys in the registry's order, the sizes and result codes of every
+// A registry that answers the registry calls a plug-in reads with (the
+// wide-character ones), and the enumeration of values pxhost makes, from a
+// RegistryMachine, as the registry of a 32-bit or a 64-bit Windows answers a
+// 32-bit process: the two views of HKLM\Software (the 32-bit one held under
+// WOW6432Node, as a 64-bit Windows exports it), access masks, sub-keys in
+// the registry's order, the sizes and result codes of every
 // outcome. It is read-only: an open that asks to write is refused.
 
 #include <windows.h>
@@ -27,13 +27,13 @@ class ReplayedRegistry {
 
   bool windows64() const { return windows64_; }
 
-  LONG openKey(HKEY parent, LPCSTR subKey, REGSAM access, PHKEY result);
-  LONG enumKey(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize,
-               LPSTR className, LPDWORD classSize, PFILETIME lastWrite);
-  LONG queryValue(HKEY key, LPCSTR valueName, LPDWORD type, LPBYTE data,
+  LONG openKey(HKEY parent, LPCWSTR subKey, REGSAM access, PHKEY result);
+  LONG enumKey(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize,
+               LPWSTR className, LPDWORD classSize, PFILETIME lastWrite);
+  LONG queryValue(HKEY key, LPCWSTR valueName, LPDWORD type, LPBYTE data,
                   LPDWORD dataSize);
-  // The index-th value's name, as RegEnumValueA gives it.
-  LONG enumValue(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize);
+  // The index-th value's name, as RegEnumValueW gives it.
+  LONG enumValue(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize);
   LONG closeKey(HKEY key);
 
   // Keys opened and not yet closed.

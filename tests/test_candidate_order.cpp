@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "candidates/ps_plug_dir.h"
+#include "host/code_page.h"
 
 namespace {
 
@@ -61,8 +63,8 @@ const OrderCell kOrderTable[] = {
 
 bool less(const std::string& aName, float aVersion, const std::string& bName,
           float bVersion) {
-  return makeCandidate(aName, aVersion, "A") <
-         makeCandidate(bName, bVersion, "B");
+  return makeCandidate(aName, aVersion, L"A") <
+         makeCandidate(bName, bVersion, L"B");
 }
 
 void expectCell(const OrderCell& cell, const std::string& a,
@@ -116,7 +118,7 @@ TEST(CandidateOrder, IsAStrictWeakOrdering) {
   CandidateList records;
   for (const char* name : names) {
     for (const float version : versions) {
-      records.push_back(makeCandidate(name, version, ""));
+      records.push_back(makeCandidate(name, version, L""));
     }
   }
   const std::size_t n = records.size();
@@ -150,7 +152,7 @@ TEST(CandidateOrder, IsAStrictWeakOrdering) {
 struct Appended {
   const char* name;
   float version;
-  const char* label;  // kept in the path, to tell equal records apart
+  std::string_view label;  // kept in the path, to tell equal records apart
 };
 
 struct SortCase {
@@ -200,7 +202,8 @@ TEST(CandidateOrder, SortsShortListsAsPreferred) {
   for (const SortCase& c : kSortCases) {
     CandidateList list;
     for (const Appended& a : c.appended) {
-      list.push_back(makeCandidate(a.name, a.version, a.label));
+      list.push_back(makeCandidate(
+          a.name, a.version, std::wstring(a.label.begin(), a.label.end())));
     }
     CandidateList unstable = list;
     std::stable_sort(list.begin(), list.end());
@@ -208,7 +211,7 @@ TEST(CandidateOrder, SortsShortListsAsPreferred) {
     for (const CandidateList* sorted : {&list, &unstable}) {
       std::vector<std::string> labels;
       for (const PSPlugDir& record : *sorted)
-        labels.push_back(record.getPath());
+        labels.push_back(pxhost::shownInAnsi(record.getPath()));
       EXPECT_EQ(labels, c.sortedLabels);
     }
   }

@@ -13,7 +13,12 @@ using pxps::PSPlugDir;
 
 // Longer than any short-string buffer, so that shared or clobbered storage
 // would show.
-const std::string kLongPath(300, 'p');
+const std::wstring kLongPath(300, L'p');
+
+// An ASCII path as the log shows it.
+std::string logged(const std::wstring& path) {
+  return std::string(path.begin(), path.end());
+}
 
 // Logs every call of the six operations, so that copies and assignments can
 // be seen going through the virtual slots.
@@ -29,8 +34,8 @@ class LoggingRecord : public PSPlugDir {
     log_.push_back("setVersion " + std::to_string(version));
     PSPlugDir::setVersion(version);
   }
-  void setPath(const std::string& path) override {
-    log_.push_back("setPath " + path);
+  void setPath(const std::wstring& path) override {
+    log_.push_back("setPath " + logged(path));
     PSPlugDir::setPath(path);
   }
   std::string getName() const override {
@@ -41,7 +46,7 @@ class LoggingRecord : public PSPlugDir {
     log_.push_back("getVersion");
     return PSPlugDir::getVersion();
   }
-  std::string getPath() const override {
+  std::wstring getPath() const override {
     log_.push_back("getPath");
     return PSPlugDir::getPath();
   }
@@ -51,7 +56,7 @@ class LoggingRecord : public PSPlugDir {
 };
 
 void expectHolds(const PSPlugDir& record, const std::string& name,
-                 float version, const std::string& path) {
+                 float version, const std::wstring& path) {
   EXPECT_EQ(record.getName(), name);
   EXPECT_EQ(record.getVersion(), version);
   EXPECT_EQ(record.getPath(), path);
@@ -60,7 +65,7 @@ void expectHolds(const PSPlugDir& record, const std::string& name,
 TEST(CandidateRecord, StartsWithEmptyTextsAndHoldsWhatItIsGiven) {
   PSPlugDir record;
   EXPECT_EQ(record.getName(), "");
-  EXPECT_EQ(record.getPath(), "");
+  EXPECT_EQ(record.getPath(), L"");
 
   record.setVersion(7.5f);
   EXPECT_EQ(record.getVersion(), 7.5f);
@@ -72,8 +77,8 @@ TEST(CandidateRecord, StartsWithEmptyTextsAndHoldsWhatItIsGiven) {
   record.setName("Photoshop");
   record.setPath(kLongPath);
   record.setName("");
-  record.setPath("");
-  expectHolds(record, "", static_cast<float>(7.04), "");
+  record.setPath(L"");
+  expectHolds(record, "", static_cast<float>(7.04), L"");
 }
 
 TEST(CandidateRecord, CopiesReadTheSourceThroughItsGetters) {
@@ -93,7 +98,7 @@ TEST(CandidateRecord, CopiesReadTheSourceThroughItsGetters) {
 TEST(CandidateRecord, AssignmentGoesThroughTheVirtualSetters) {
   std::vector<std::string> log;
   LoggingRecord target(log);
-  const PSPlugDir source = makeCandidate("Paint Shop Pro", 9.0f, "C:\\PSP9");
+  const PSPlugDir source = makeCandidate("Paint Shop Pro", 9.0f, L"C:\\PSP9");
 
   PSPlugDir& asBase = target;
   asBase = source;
@@ -101,24 +106,24 @@ TEST(CandidateRecord, AssignmentGoesThroughTheVirtualSetters) {
                                            "setVersion 9.000000",
                                            "setPath C:\\PSP9"}));
   log.clear();
-  expectHolds(target, "Paint Shop Pro", 9.0f, "C:\\PSP9");
+  expectHolds(target, "Paint Shop Pro", 9.0f, L"C:\\PSP9");
 }
 
 TEST(CandidateRecord, SelfAssignmentReadsEachValueBeforeWritingIt) {
   std::vector<std::string> log;
   LoggingRecord record(log);
-  record.PSPlugDir::setName("Photoshop " + kLongPath);
+  record.PSPlugDir::setName("Photoshop " + logged(kLongPath));
   record.PSPlugDir::setVersion(7.0f);
   record.PSPlugDir::setPath(kLongPath);
 
   PSPlugDir& asBase = record;
   asBase = record;
-  EXPECT_EQ(log,
-            (std::vector<std::string>{
-                "getName", "setName Photoshop " + kLongPath, "getVersion",
-                "setVersion 7.000000", "getPath", "setPath " + kLongPath}));
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "getName", "setName Photoshop " + logged(kLongPath),
+                     "getVersion", "setVersion 7.000000", "getPath",
+                     "setPath " + logged(kLongPath)}));
   log.clear();
-  expectHolds(record, "Photoshop " + kLongPath, 7.0f, kLongPath);
+  expectHolds(record, "Photoshop " + logged(kLongPath), 7.0f, kLongPath);
 }
 
 TEST(CandidateRecord, CopiesAndAssignedRecordsAreIndependentOfTheirSource) {
@@ -131,20 +136,20 @@ TEST(CandidateRecord, CopiesAndAssignedRecordsAreIndependentOfTheirSource) {
   for (PSPlugDir* other : {&copy, &assigned}) {
     other->setName("Default");
     other->setVersion(1.0f);
-    other->setPath("C:\\Other");
+    other->setPath(L"C:\\Other");
   }
   expectHolds(source, name, 7.0f, kLongPath);
 
   source.setName("PreviousInstall");
   source.setVersion(2.0f);
-  source.setPath("");
-  expectHolds(copy, "Default", 1.0f, "C:\\Other");
-  expectHolds(assigned, "Default", 1.0f, "C:\\Other");
+  source.setPath(L"");
+  expectHolds(copy, "Default", 1.0f, L"C:\\Other");
+  expectHolds(assigned, "Default", 1.0f, L"C:\\Other");
 
   // Texts handed out belong to the caller.
-  std::string path = copy.getPath();
-  path += "\\changed";
-  EXPECT_EQ(copy.getPath(), "C:\\Other");
+  std::wstring path = copy.getPath();
+  path += L"\\changed";
+  EXPECT_EQ(copy.getPath(), L"C:\\Other");
 }
 
 TEST(CandidateRecord, ListsKeepTheOrderOfAppendingAcrossGrowth) {
@@ -152,13 +157,13 @@ TEST(CandidateRecord, ListsKeepTheOrderOfAppendingAcrossGrowth) {
   for (int i = 0; i < 100; ++i) {
     const PSPlugDir record =
         makeCandidate("Photoshop", static_cast<float>(100 - i),
-                      kLongPath + std::to_string(i));
+                      kLongPath + std::to_wstring(i));
     list.push_back(record);
   }
   ASSERT_EQ(list.size(), 100u);
   for (int i = 0; i < 100; ++i) {
     expectHolds(list[i], "Photoshop", static_cast<float>(100 - i),
-                kLongPath + std::to_string(i));
+                kLongPath + std::to_wstring(i));
   }
 }
 

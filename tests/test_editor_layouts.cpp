@@ -36,7 +36,7 @@ pxps::CandidateList searchFamily() {
   search.families = pxps::FamilySet::of(family);
   search.architecture = architecture;
   pxps::CandidateList candidates;
-  pxps::appendEditorFolders(search, candidates);
+  pxps::appendEditorFolders(search, pxps::HostText::ansiCodePage(), candidates);
   return candidates;
 }
 
@@ -148,7 +148,8 @@ TEST(EditorLayouts, AFailedVersionKeyIsReportedAndTheNextIsRead) {
   pxtest::expectOneBox(run.boxes, "C++ Exception: Corel Section",
                        std::bad_alloc().what());
   ASSERT_EQ(run.candidates.size(), 1u);
-  EXPECT_EQ(run.candidates[0].getPath(), "C:\\PSP X5" + kProductSuffix);
+  EXPECT_EQ(pxtest::ansiOf(run.candidates[0].getPath()),
+            "C:\\PSP X5" + kProductSuffix);
   EXPECT_EQ(run.keysLeftOpen, 0u);
 }
 
@@ -171,7 +172,7 @@ TEST(EditorLayouts, ASixtyFourBitPluginIsOfferedSixtyFourBitEditorsOnly) {
     return;
   }
   ASSERT_EQ(photoshop.candidates.size(), 1u);
-  EXPECT_EQ(photoshop.candidates[0].getPath(),
+  EXPECT_EQ(pxtest::ansiOf(photoshop.candidates[0].getPath()),
             "C:\\PS 2025\\Plug-ins" + kProductSuffix);
   ASSERT_FALSE(photoshop.calls.empty());
   for (const pxhost::RegistryCall& call : photoshop.calls) {

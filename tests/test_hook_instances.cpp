@@ -24,7 +24,9 @@ namespace {
 // and how many of them an instance has seen.
 struct RegistryKind {
   using Hooks = pxhost::RegistryHooks;
-  static void call() { pxps::openKeyForReading(HKEY_CURRENT_USER, "Software"); }
+  static void call() {
+    pxps::openKeyForReading(HKEY_CURRENT_USER, L"Software");
+  }
   static std::uint64_t seen(const Hooks& hooks) {
     return hooks.count(pxhost::RegistryFunction::kOpenKey);
   }

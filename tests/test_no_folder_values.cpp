@@ -1,4 +1,4 @@
-// Recorded folders and earlier installations that no Windows folder can be:
+// Recorded folders and earlier installations that no plug-in folder is:
 // through the shipped DLL, each such value is passed over as if absent, in
 // the first release's search, in today's and for the earlier installation.
 
@@ -22,6 +22,9 @@ const std::string kEarlierKey = "Software\\PxTest";
 
 std::string sz(const std::string& text) { return text + '\0'; }
 
+const std::string kLongestFolder =
+    "C:\\" + std::string(pxtest::kLongestFolder - 3, 'f');
+
 struct ValueCase {
   const char* label;
   DWORD type;
@@ -36,10 +39,41 @@ const ValueCase kValues[] = {
      sz("%ProgramFiles%\\Folder"), "%ProgramFiles%\\Folder"},
     {"a list's first text", REG_MULTI_SZ, sz("C:\\First") + sz("C:\\Second"),
      "C:\\First"},
-    {"binary data that is text", REG_BINARY, "C:\\Binary", "C:\\Binary"},
-    {"untyped data that is text", REG_NONE, sz("C:\\Untyped"), "C:\\Untyped"},
-    {"a folder with a colon, blanks and forward slashes", REG_SZ,
+    {"binary data that is text", REG_BINARY, pxtest::utf16Bytes("C:\\Binary"),
+     "C:\\Binary"},
+    {"untyped data that is text", REG_NONE,
+     pxtest::utf16Bytes("C:\\Untyped") + "\0\0", "C:\\Untyped"},
+    {"binary data of 8-bit text, no UTF-16 folder", REG_BINARY, "C:\\Binary",
+     std::nullopt},
+    {"a folder with blanks and forward slashes", REG_SZ,
      sz("D:/Program Files (x86)/Folder"), "D:/Program Files (x86)/Folder"},
+    {"a network folder", REG_SZ, sz("\\\\server\\share\\Plug-ins"),
+     "\\\\server\\share\\Plug-ins"},
+    {"a doubled backslash", REG_SZ, sz("C:\\Plug-ins\\\\Filters"),
+     "C:\\Plug-ins\\\\Filters"},
+    {"a folder of the longest length", REG_SZ, sz(kLongestFolder),
+     kLongestFolder},
+    {"a folder one character longer", REG_SZ, sz(kLongestFolder + "f"),
+     std::nullopt},
+    {"a relative folder", REG_SZ, sz("Plugins"), std::nullopt},
+    {"a relative folder going up", REG_SZ, sz("..\\..\\Windows"), std::nullopt},
+    {"a folder of the current drive", REG_SZ, sz("\\Plugins"), std::nullopt},
+    {"a drive without a backslash", REG_SZ, sz("C:Plugins"), std::nullopt},
+    {"a folder going up", REG_SZ,
+     sz("C:\\Users\\Public\\..\\..\\Windows\\System32"), std::nullopt},
+    {"a folder of its own", REG_SZ, sz("C:\\Plug-ins\\.\\x"), std::nullopt},
+    {"a device path", REG_SZ, sz("\\\\.\\C:\\Windows"), std::nullopt},
+    {"a Win32 namespace path", REG_SZ, sz("\\\\?\\C:\\Plug-ins"), std::nullopt},
+    {"an NT namespace path", REG_SZ, sz("\\??\\C:\\Plug-ins"), std::nullopt},
+    {"a server without a share", REG_SZ, sz("\\\\server"), std::nullopt},
+    {"an alternate data stream", REG_SZ, sz("C:\\Windows\\System32:ads"),
+     std::nullopt},
+    {"a trailing dot", REG_SZ, sz("C:\\Plug-ins."), std::nullopt},
+    {"a trailing blank", REG_SZ, sz("C:\\Plug-ins "), std::nullopt},
+    {"a device name", REG_SZ, sz("C:\\x\\NUL"), std::nullopt},
+    {"a device name with an extension", REG_SZ, sz("C:\\x\\com1.txt\\y"),
+     std::nullopt},
+    {"the console", REG_SZ, sz("CON"), std::nullopt},
     {"a number", REG_DWORD, std::string("ABC\0", 4), std::nullopt},
     {"a number that is a control character", REG_DWORD,
      std::string("\x05\0\0\0", 4), std::nullopt},

@@ -50,25 +50,26 @@ const pxtest::DiscoveryCase kPhotoshopCases[] = {
        r.addPhotoshop("7.0", "C:\\PS7");
      },
      {{5.0f, "C:\\PS5" + kProductSuffix}, {7.0f, "C:\\PS7" + kProductSuffix}}},
-    {"values at and over the 512-byte buffer",
+    {"folders up to the longest and data over the buffer",
      [](RegistryTree& r) {
-       setPluginPath(r, "1", REG_SZ, std::string(511, 'a') + '\0');
-       // No NUL: the text is the whole buffer and nothing past it. (Wine
-       // answers a REG_SZ without NUL as one byte longer, so it is binary.)
-       setPluginPath(r, "2", REG_BINARY, std::string(512, 'b'));
-       setPluginPath(r, "3", REG_SZ, std::string(512, 'c') + '\0');
-       setPluginPath(r, "4", REG_SZ, std::string(513, 'd'));
+       const std::string longest = "C:\\" + std::string(244, 'a');
+       setPluginPath(r, "1", REG_SZ, longest + '\0');
+       // No NUL: the text is all the data and nothing past it.
+       setPluginPath(r, "2", REG_BINARY, pxtest::utf16Bytes(longest));
+       setPluginPath(r, "3", REG_SZ, longest + "c" + '\0');
+       setPluginPath(r, "4", REG_SZ, "C:\\" + std::string(509, 'd'));
        setPluginPath(r, "5", REG_BINARY, std::string(4000, 'e'));
        setPluginPath(r, "6", REG_SZ, std::string("C:\\PS6") + '\0');
      },
-     {{1.0f, std::string(511, 'a') + kProductSuffix},
-      {2.0f, std::string(512, 'b') + kProductSuffix},
+     {{1.0f, "C:\\" + std::string(244, 'a') + kProductSuffix},
+      {2.0f, "C:\\" + std::string(244, 'a') + kProductSuffix},
       {6.0f, "C:\\PS6" + kProductSuffix}}},
     {"data without a NUL after longer data",
      [](RegistryTree& r) {
        r.addPhotoshop("7.0", "C:\\Program Files\\Adobe\\Photoshop 7\\Plug-Ins");
-       setPluginPath(r, "8.0", REG_BINARY, "C:\\P8");
-       setPluginPath(r, "9.0", REG_BINARY, std::string("C:\\P9\0junk", 10));
+       setPluginPath(r, "8.0", REG_BINARY, pxtest::utf16Bytes("C:\\P8"));
+       setPluginPath(r, "9.0", REG_BINARY,
+                     pxtest::utf16Bytes(std::string("C:\\P9\0junk", 10)));
      },
      {{7.0f,
        "C:\\Program Files\\Adobe\\Photoshop 7\\Plug-Ins" + kProductSuffix},
@@ -106,10 +107,10 @@ const pxtest::DiscoveryCase kPhotoshopCases[] = {
      [](RegistryTree& r) {
        r.addPhotoshop("7", "C:\\7");
        r.addPhotoshop("7.5 " + std::string(200, 'x'),
-                      "C:\\" + std::string(400, 'y'));
+                      "C:\\" + std::string(240, 'y'));
      },
      {{7.0f, "C:\\7" + kProductSuffix},
-      {7.5f, "C:\\" + std::string(400, 'y') + kProductSuffix}}},
+      {7.5f, "C:\\" + std::string(240, 'y') + kProductSuffix}}},
     {"Photoshop only for the current user",
      [](RegistryTree& r) {
        r.setString(HKEY_CURRENT_USER, kPhotoshopKey + "\\7.0", "PluginPath",

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/fixture_constants.h"
 #include "tests/fixtures/observed_session.h"
 #include "tests/fixtures/registry_tree.h"
 
@@ -27,6 +28,8 @@ struct RegistryValue {
 };
 
 std::string sz(const std::string& text) { return text + '\0'; }
+const std::string kLongest =
+    "D:\\" + std::string(pxtest::kLongestFolder - 3, 'a');
 std::string dword(DWORD number) {
   return std::string(reinterpret_cast<const char*>(&number), sizeof number);
 }
@@ -61,18 +64,17 @@ const PreviousCase kCases[] = {
     // No folder can be the empty text, nor a number (below): as if absent.
     {"EmptyText", kUserKey, "InstallDir", userValue(REG_SZ, sz("")),
      kPhotoshopPath, kUserKey},
-    {"FullBufferWithNul", kUserKey, "InstallDir",
-     userValue(REG_SZ, sz(std::string(511, 'a'))), std::string(511, 'a'),
-     kUserKey},
-    // Binary, since the platform may end a stored string with a NUL of its
-    // own.
-    {"FullBufferWithoutNul", kUserKey, "InstallDir",
-     userValue(REG_BINARY, std::string(512, 'c')), std::string(512, 'c'),
-     kUserKey},
-    {"OneByteTooMany", kUserKey, "InstallDir",
-     userValue(REG_SZ, sz(std::string(512, 'd'))), kPhotoshopPath, kUserKey},
+    // No installer makes a longer folder; the module's buffer holds 512
+    // characters, and data beyond it is not read at all.
+    {"LongestFolder", kUserKey, "InstallDir", userValue(REG_SZ, sz(kLongest)),
+     kLongest, kUserKey},
+    {"LongestFolderWithoutNul", kUserKey, "InstallDir",
+     userValue(REG_BINARY, pxtest::utf16Bytes(kLongest)), kLongest, kUserKey},
+    {"OneCharacterTooMany", kUserKey, "InstallDir",
+     userValue(REG_SZ, sz(kLongest + "d")), kPhotoshopPath, kUserKey},
     {"FarTooLong", kUserKey, "InstallDir",
-     userValue(REG_BINARY, std::string(600, 'e')), kPhotoshopPath, kUserKey},
+     userValue(REG_BINARY, pxtest::utf16Bytes("D:\\" + std::string(600, 'e'))),
+     kPhotoshopPath, kUserKey},
     {"NumberUpToItsNul", kUserKey, "InstallDir",
      userValue(REG_DWORD, dword(0x00434241)), kPhotoshopPath, kUserKey},
     {"NumberWithoutNul", kUserKey, "InstallDir",
@@ -80,7 +82,8 @@ const PreviousCase kCases[] = {
     {"NumberZero", kUserKey, "InstallDir", userValue(REG_DWORD, dword(0)),
      kPhotoshopPath, kUserKey},
     {"BinaryUpToItsNul", kUserKey, "InstallDir",
-     userValue(REG_BINARY, std::string("AB\0CD", 5)), "AB", kUserKey},
+     userValue(REG_BINARY, pxtest::utf16Bytes(std::string("D:\\AB\0CD", 8))),
+     "D:\\AB", kUserKey},
     {"ReferenceKeptAsStored", kUserKey, "InstallDir",
      userValue(REG_SZ, sz("%ProgramFiles%\\Earlier")),
      "%ProgramFiles%\\Earlier", kUserKey},

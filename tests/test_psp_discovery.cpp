@@ -85,16 +85,18 @@ const pxtest::DiscoveryCase kPspCases[] = {
      },
      {{5.0f, "C:\\PSP5" + kProductSuffix},
       {9.0f, "C:\\PSP9" + kProductSuffix}}},
-    {"values at and over the 512-byte buffer",
+    {"folders up to the longest and data over the buffer",
      [](RegistryTree& r) {
        setFilterValue(r, "Paint Shop Pro 1", "Directory1", REG_BINARY,
-                      std::string(512, 'a'));
+                      pxtest::utf16Bytes("C:\\" + std::string(244, 'a')));
        setFilterValue(r, "Paint Shop Pro 2", "Directory1", REG_SZ,
-                      std::string(512, 'b') + '\0');
+                      "C:\\" + std::string(245, 'b') + '\0');
        setFilterValue(r, "Paint Shop Pro 3", "Directory1", REG_BINARY,
-                      "C:\\P3");
+                      pxtest::utf16Bytes("C:\\P3"));
+       setFilterValue(r, "Paint Shop Pro 4", "Directory1", REG_BINARY,
+                      pxtest::utf16Bytes("C:\\" + std::string(600, 'd')));
      },
-     {{1.0f, std::string(512, 'a') + kProductSuffix},
+     {{1.0f, "C:\\" + std::string(244, 'a') + kProductSuffix},
       {3.0f, "C:\\P3" + kProductSuffix}}},
     // An empty folder would put the product's folder at the root of the
     // current drive.
@@ -108,10 +110,10 @@ const pxtest::DiscoveryCase kPspCases[] = {
      [](RegistryTree& r) {
        r.addPaintShopPro("Paint Shop Pro 7", "C:\\7");
        r.addPaintShopPro("Paint Shop Pro 7.5 " + std::string(200, 'x'),
-                         "C:\\" + std::string(400, 'y'));
+                         "C:\\" + std::string(240, 'y'));
      },
      {{7.0f, "C:\\7" + kProductSuffix},
-      {7.5f, "C:\\" + std::string(400, 'y') + kProductSuffix}}},
+      {7.5f, "C:\\" + std::string(240, 'y') + kProductSuffix}}},
     {"Paint Shop Pro only for the machine",
      [](RegistryTree& r) {
        r.setString(HKEY_LOCAL_MACHINE,

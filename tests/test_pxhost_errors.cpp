@@ -106,9 +106,11 @@ TEST_F(PxhostOnSamples, AnAnswerTheInstallerCannotUseFailsTheRun) {
       {"blanks after expansion", [&] { earlier("%Where%"); },
        withSampleConfig({"--var", "Where=  "}),
        "InstallPath \"  \", as the installer expands it, is blanks only"},
-      {"a colon past the drive", [&] { earlier("C:\\A:B"); }, kSampleConfig,
+      // The plug-in takes neither from the registry: only the default can
+      // bring them.
+      {"a colon past the drive", earlierNumber, defaultPath("C:\\A:B"),
        "InstallPath \"C:\\A:B\" holds \":\", which no Windows path may hold"},
-      {"one character too long", [&] { earlier(longFolder); }, kSampleConfig,
+      {"one character too long", earlierNumber, defaultPath(longFolder),
        "InstallPath \"" + longFolder +
            "\" is 260 characters long, over the 259 a Windows path may have"},
       // Rooted nowhere, the installer would take it from its current folder.
@@ -197,18 +199,18 @@ TEST_F(PxhostOnSamples, AProductNameOrListTheInstallerCannotUseFailsTheRun) {
   }
 
   // Each line of the list is a folder the installer may be given: here the
-  // second, below the earlier installation that wins. (A colon the plug-in
-  // lets through; a character no path holds it passes over.)
-  registry_.addPhotoshop("9.0", "C:\\Ado:be");
+  // last, the default, below the earlier installation that wins. (What the
+  // registry records the plug-in passes over when no folder can be it; the
+  // default is the installer's own.)
   registry_.setString(HKEY_CURRENT_USER, "Software\\Example Filters\\Sharpen",
                       "InstallDir", "D:\\Filters");
   const ProcessResult listed = runPxhost(
-      withSampleConfig({"--param", "Config.PathListVariable=Folders"}));
+      withSampleConfig({"--param", "Config.PathListVariable=Folders", "--param",
+                        "Config.DefaultPath=C:\\Ado:be\\%ProductName%"}));
   EXPECT_EQ(listed.exitCode, 1u);
   EXPECT_TRUE(hasLine(listed.out,
-                      "  unusable: line 2 of Folders \"C:\\Ado:be\\Sharpen\", "
-                      "as the installer expands it, holds \":\", which no "
-                      "Windows path may hold"))
+                      "  unusable: line 3 of Folders \"C:\\Ado:be\\Sharpen\" "
+                      "holds \":\", which no Windows path may hold"))
       << listed.out;
 }
 

@@ -275,7 +275,7 @@ TEST_F(PxhostOnSamples, EveryMissIsExplainedAndTracedAndTheNearOnesHinted) {
   const char* const decision = R"(  decision (the module's own search, again):
     Photoshop, HKLM\Software\Adobe\Photoshop (32-bit view): opened
       version key "10.0" (version 10)
-        value "PluginPath": data of 548 bytes, over the 512 the plug-in reads, no candidate
+        value "PluginPath": data of 1096 bytes, over the 1024 the plug-in reads, no candidate
       version key "6.0" (version 6)
         value "PluginPath": "C:\Program Files\Adobe\Photoshop 6.0\Plug-Ins", a candidate
     Photoshop Elements, HKLM\Software\Adobe\Photoshop Elements (32-bit view): not read: family not asked for (see Editors)
@@ -305,17 +305,17 @@ end event)";
 
   // The same misses as the plug-in's own registry calls.
   const char* const expectedLines[] = {
-      R"(    1. RegOpenKeyExA [HKLM (32-bit view)] "Software\Adobe\Photoshop" -> 0 ERROR_SUCCESS)",
-      // Data too long for the plug-in's 512-byte buffer.
-      R"(    4. RegQueryValueExA [HKLM (32-bit view)\Software\Adobe\Photoshop\10.0] "PluginPath" -> 234 ERROR_MORE_DATA, the data needs 548 bytes)",
-      R"(    15. RegQueryValueExA [HKCU\Software\JASC\Paint Shop Pro 5\ImageProcessingFilter] "Directory1" -> 0 ERROR_SUCCESS, 1 bytes "")",
-      R"(    18. RegOpenKeyExA [HKCU\Software\JASC] "Paint Shop Pro 6\ImageProcessingFilter" -> 2 ERROR_FILE_NOT_FOUND)",
+      R"(    1. RegOpenKeyExW [HKLM (32-bit view)] "Software\Adobe\Photoshop" -> 0 ERROR_SUCCESS)",
+      // Data too long for the plug-in's 1,024-byte buffer.
+      R"(    4. RegQueryValueExW [HKLM (32-bit view)\Software\Adobe\Photoshop\10.0] "PluginPath" -> 234 ERROR_MORE_DATA, the data needs 1096 bytes)",
+      R"(    15. RegQueryValueExW [HKCU\Software\JASC\Paint Shop Pro 5\ImageProcessingFilter] "Directory1" -> 0 ERROR_SUCCESS, 2 bytes "")",
+      R"(    18. RegOpenKeyExW [HKCU\Software\JASC] "Paint Shop Pro 6\ImageProcessingFilter" -> 2 ERROR_FILE_NOT_FOUND)",
       // A version key in other letter case: listed, never opened.
-      R"(    19. RegEnumKeyExA [HKCU\Software\JASC] index 2 -> 0 ERROR_SUCCESS, "paint shop pro 7")",
-      R"(    20. RegEnumKeyExA [HKCU\Software\JASC] index 3 -> 0 ERROR_SUCCESS, "Paint Shop Pro 8")",
+      R"(    19. RegEnumKeyExW [HKCU\Software\JASC] index 2 -> 0 ERROR_SUCCESS, "paint shop pro 7")",
+      R"(    20. RegEnumKeyExW [HKCU\Software\JASC] index 3 -> 0 ERROR_SUCCESS, "Paint Shop Pro 8")",
       // The folder recorded under another value name.
-      R"(    22. RegQueryValueExA [HKCU\Software\JASC\Paint Shop Pro 8\ImageProcessingFilter] "Directory1" -> 2 ERROR_FILE_NOT_FOUND)",
-      R"(    26. RegOpenKeyExA [HKCU] "Software\Example Filters\Sharpen" -> 2 ERROR_FILE_NOT_FOUND)",
+      R"(    22. RegQueryValueExW [HKCU\Software\JASC\Paint Shop Pro 8\ImageProcessingFilter] "Directory1" -> 2 ERROR_FILE_NOT_FOUND)",
+      R"(    26. RegOpenKeyExW [HKCU] "Software\Example Filters\Sharpen" -> 2 ERROR_FILE_NOT_FOUND)",
   };
   for (const char* line : expectedLines) {
     EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;

@@ -112,8 +112,8 @@ std::string enumerationIndex(const char* keyPath, const std::string& name) {
   const std::string path(keyPath);
   const HKEY root =
       path.compare(0, 4, "HKLM") == 0 ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-  const pxps::UniqueHkey key =
-      *pxps::openKeyForReading(root, path.substr(5).c_str());
+  const pxps::UniqueHkey key = *pxps::openKeyForReading(
+      root, std::wstring(path.begin() + 5, path.end()).c_str());
   if (!key) return "(no key)";
   char found[256];
   std::string index = "(not found)";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,23 +52,27 @@ TEST(RegistryHooks, NameTheViewEachMachineKeyWasReadIn) {
     HKEY parent = HKEY_LOCAL_MACHINE;
     std::string path = kEditorKey;
     if (c.parentView) {
-      ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\PxTest", 0,
+      ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\PxTest", 0,
                               KEY_READ | c.parentView, &parent),
                 ERROR_SUCCESS);
       path = "Editor";
     }
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(parent, path.c_str(), 0, KEY_READ | c.view, &key),
+    // The wide functions, which the hooks watch, as the module reads.
+    ASSERT_EQ(
+        RegOpenKeyExW(parent, std::wstring(path.begin(), path.end()).c_str(), 0,
+                      KEY_READ | c.view, &key),
+        ERROR_SUCCESS);
+    wchar_t wideData[64] = {};
+    DWORD size = sizeof wideData;
+    ASSERT_EQ(RegQueryValueExW(key, L"Folder", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(wideData), &size),
               ERROR_SUCCESS);
-    char data[64] = {};
-    DWORD size = sizeof data;
-    ASSERT_EQ(RegQueryValueExA(key, "Folder", nullptr, nullptr,
-                               reinterpret_cast<BYTE*>(data), &size),
-              ERROR_SUCCESS);
+    const std::string data(wideData, wideData + std::wcslen(wideData));
     RegCloseKey(key);
     if (parent != HKEY_LOCAL_MACHINE) RegCloseKey(parent);
 
-    EXPECT_STREQ(data, nameOf(c.expected)) << "the view the platform read";
+    EXPECT_EQ(data, nameOf(c.expected)) << "the view the platform read";
     // The editor key's open, query and close, inside the parent's open and
     // close when there is one.
     std::vector<std::optional<RegistryView>> expected(3, c.expected);
@@ -86,7 +91,7 @@ TEST(RegistryHooks, NameNoViewForTheUsersKeys) {
   registry.addKey(HKEY_CURRENT_USER, "Software\\PxTest");
   RegistryHooks hooks(GetModuleHandle(nullptr));
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\PxTest", 0,
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\PxTest", 0,
                           KEY_READ | KEY_WOW64_64KEY, &key),
             ERROR_SUCCESS);
   RegCloseKey(key);

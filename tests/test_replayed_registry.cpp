@@ -1,15 +1,18 @@
-// A replayed machine answers the plug-in's four registry calls as the real
-// registry does once the same export is imported into it: the same views,
-// access rules, order of sub-keys, sizes and result codes, call for call.
+// A replayed machine answers the plug-in's four registry calls (the wide
+// ones) as the real registry does once the same export is imported into it: the
+// same views, access rules, order of sub-keys, sizes and result codes, call for
+// call.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/code_page.h"
 #include "host/machine_file.h"
 #include "host/machine_replay.h"
 #include "host/registry_view.h"
@@ -54,28 +57,31 @@ const char kMachine[] =
     "[HKEY_CURRENT_USER\\Software\\PxReplay\\Gone\\Below]\r\n"
     "[-HKEY_CURRENT_USER\\Software\\PxReplay\\Gone]\r\n";
 
+// The transcript names keys and values in the ANSI code page; both
+// registries are asked through the wide functions.
 class Registry {
  public:
   virtual ~Registry() = default;
-  virtual LONG open(HKEY parent, const char* path, REGSAM access,
+  virtual LONG open(HKEY parent, const wchar_t* path, REGSAM access,
                     HKEY* key) = 0;
-  virtual LONG enumKey(HKEY key, DWORD index, char* name, DWORD* size) = 0;
-  virtual LONG query(HKEY key, const char* name, DWORD* type, BYTE* data,
+  virtual LONG enumKey(HKEY key, DWORD index, wchar_t* name, DWORD* size) = 0;
+  virtual LONG query(HKEY key, const wchar_t* name, DWORD* type, BYTE* data,
                      DWORD* size) = 0;
   virtual LONG close(HKEY key) = 0;
 };
 
 class RealRegistry : public Registry {
-  LONG open(HKEY parent, const char* path, REGSAM access, HKEY* key) override {
-    return RegOpenKeyExA(parent, path, 0, access, key);
+  LONG open(HKEY parent, const wchar_t* path, REGSAM access,
+            HKEY* key) override {
+    return RegOpenKeyExW(parent, path, 0, access, key);
   }
-  LONG enumKey(HKEY key, DWORD index, char* name, DWORD* size) override {
-    return RegEnumKeyExA(key, index, name, size, nullptr, nullptr, nullptr,
+  LONG enumKey(HKEY key, DWORD index, wchar_t* name, DWORD* size) override {
+    return RegEnumKeyExW(key, index, name, size, nullptr, nullptr, nullptr,
                          nullptr);
   }
-  LONG query(HKEY key, const char* name, DWORD* type, BYTE* data,
+  LONG query(HKEY key, const wchar_t* name, DWORD* type, BYTE* data,
              DWORD* size) override {
-    return RegQueryValueExA(key, name, nullptr, type, data, size);
+    return RegQueryValueExW(key, name, nullptr, type, data, size);
   }
   LONG close(HKEY key) override { return RegCloseKey(key); }
 };
@@ -83,13 +89,14 @@ class RealRegistry : public Registry {
 class Replay : public Registry {
  public:
   explicit Replay(pxhost::ReplayedRegistry& registry) : registry_(registry) {}
-  LONG open(HKEY parent, const char* path, REGSAM access, HKEY* key) override {
+  LONG open(HKEY parent, const wchar_t* path, REGSAM access,
+            HKEY* key) override {
     return registry_.openKey(parent, path, access, key);
   }
-  LONG enumKey(HKEY key, DWORD index, char* name, DWORD* size) override {
+  LONG enumKey(HKEY key, DWORD index, wchar_t* name, DWORD* size) override {
     return registry_.enumKey(key, index, name, size, nullptr, nullptr, nullptr);
   }
-  LONG query(HKEY key, const char* name, DWORD* type, BYTE* data,
+  LONG query(HKEY key, const wchar_t* name, DWORD* type, BYTE* data,
              DWORD* size) override {
     return registry_.queryValue(key, name, type, data, size);
   }
@@ -98,6 +105,8 @@ class Replay : public Registry {
  private:
   pxhost::ReplayedRegistry& registry_;
 };
+
+std::wstring wide(const char* ansi) { return pxhost::wideFromAnsi(ansi); }
 
 std::string hexOf(const BYTE* data, DWORD size) {
   std::string text;
@@ -119,22 +128,24 @@ std::vector<std::string> transcript(Registry& registry) {
   const auto open = [&](const std::string& label, HKEY parent, const char* path,
                         REGSAM access) {
     HKEY key = nullptr;
-    const LONG code = registry.open(parent, path, access, &key);
+    const LONG code = registry.open(parent, wide(path).c_str(), access, &key);
     note(label, code);
     return code == ERROR_SUCCESS ? key : nullptr;
   };
   const auto queries = [&](const std::string& label, HKEY key,
                            const char* name) {
     DWORD type = 99, size = 0;
-    note(label + " size", registry.query(key, name, &type, nullptr, &size),
+    const std::wstring wideName = wide(name);
+    note(label + " size",
+         registry.query(key, wideName.c_str(), &type, nullptr, &size),
          std::to_string(type) + " " + std::to_string(size));
     BYTE data[512];
     size = sizeof data;
-    LONG code = registry.query(key, name, nullptr, data, &size);
+    LONG code = registry.query(key, wideName.c_str(), nullptr, data, &size);
     note(label + " read", code,
          std::to_string(size) + " " + (code ? "" : hexOf(data, size)));
     size = 2;
-    code = registry.query(key, name, nullptr, data, &size);
+    code = registry.query(key, wideName.c_str(), nullptr, data, &size);
     note(label + " into 2 bytes", code, std::to_string(size));
   };
 
@@ -175,19 +186,19 @@ std::vector<std::string> transcript(Registry& registry) {
                          "Software\\PxReplay", KEY_READ | KEY_WOW64_64KEY);
   if (!user) return lines;
   for (DWORD index = 0;; ++index) {
-    char name[64];
-    DWORD size = sizeof name;
+    wchar_t name[64];
+    DWORD size = std::size(name);
     const LONG code = registry.enumKey(user, index, name, &size);
     note("sub-key " + std::to_string(index), code,
-         code ? "" : std::string(name) + " " + std::to_string(size));
+         code ? "" : pxhost::shownInAnsi(name) + " " + std::to_string(size));
     if (code) break;
   }
   for (DWORD given : {0u, 2u, 3u}) {
-    char name[64] = "unwritten";
+    wchar_t name[64] = L"unwritten";
     DWORD size = given;
     const LONG code = registry.enumKey(user, 0, name, &size);
     note("sub-key 0 into " + std::to_string(given), code,
-         std::to_string(size) + " " + name);
+         std::to_string(size) + " " + pxhost::shownInAnsi(name));
   }
   for (const char* name : {"", "Text", "Number", "Expand", "NoNul", "Binary",
                            "Empty", "Missing", "Removed"}) {
@@ -199,9 +210,9 @@ std::vector<std::string> transcript(Registry& registry) {
                               "Software\\PxReplay", 0)) {
     DWORD size = 0;
     note("query without the right",
-         registry.query(blind, "Text", nullptr, nullptr, &size));
-    char name[64];
-    size = sizeof name;
+         registry.query(blind, L"Text", nullptr, nullptr, &size));
+    wchar_t name[64];
+    size = std::size(name);
     note("enumeration without the right",
          registry.enumKey(blind, 0, name, &size));
     if (const HKEY below = open("open below it", blind, "b", KEY_READ)) {
@@ -219,7 +230,7 @@ std::vector<std::string> transcript(Registry& registry) {
     }
   }
   HKEY root = nullptr;
-  note("the empty path", registry.open(HKEY_CURRENT_USER, "", KEY_READ, &root),
+  note("the empty path", registry.open(HKEY_CURRENT_USER, L"", KEY_READ, &root),
        root == HKEY_CURRENT_USER ? "the root itself" : "another key");
   return lines;
 }

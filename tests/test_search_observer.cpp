@@ -24,7 +24,9 @@ class RecordingObserver : public pxps::SearchObserver {
  public:
   void looked(const Look& look) override {
     std::string line = look.registration ? look.registration->key : "";
-    if (!look.versionKey.empty()) line += "\\" + std::string(look.versionKey);
+    if (!look.versionKey.empty()) {
+      line += "\\" + pxhost::shownInAnsi(look.versionKey);
+    }
     if (look.form && *look.form->subKey)
       line += "\\" + std::string(look.form->subKey);
     if (look.folderNumber >= 0)
@@ -38,7 +40,9 @@ class RecordingObserver : public pxps::SearchObserver {
     if (look.outcome == LookOutcome::kValueTooLong) {
       line += " " + std::to_string(look.size);
     }
-    if (look.candidate) line += " -> " + look.candidate->getPath();
+    if (look.candidate) {
+      line += " -> " + pxhost::shownInAnsi(look.candidate->getPath());
+    }
     lines.push_back(line);
   }
 
@@ -89,10 +93,11 @@ pxps::CandidateList observedSearch(pxps::SearchObserver* observer) {
   search.families.add(pxps::EditorFamily::kPhotoshop);
   search.families.add(pxps::EditorFamily::kPaintShopPro);
   pxps::CandidateList candidates;
-  pxps::appendEditorFolders(search, candidates, observer);
-  pxps::appendPreviousInstall("HKCU\\Software\\PxTest", "InstallDir",
+  const pxps::HostText host = pxps::HostText::ansiCodePage();
+  pxps::appendEditorFolders(search, host, candidates, observer);
+  pxps::appendPreviousInstall("HKCU\\Software\\PxTest", "InstallDir", host,
                               candidates, observer);
-  pxps::appendPreviousInstall("hkcu\\Software\\PxTest", "InstallDir",
+  pxps::appendPreviousInstall("hkcu\\Software\\PxTest", "InstallDir", host,
                               candidates, observer);
   return candidates;
 }
@@ -129,7 +134,7 @@ TEST(SearchObserver, IsToldEveryLookAndWhyEachMissedAndChangesNothing) {
       "Software\\Adobe\\Photoshop\\10.0 found",
       "Software\\Adobe\\Photoshop\\10.0 [PluginPath] found -> C:\\PS "
       "10\\%ProductName%",
-      "Software\\Adobe\\Photoshop\\8.0 [PluginPath] too long 601",
+      "Software\\Adobe\\Photoshop\\8.0 [PluginPath] too long 1202",
       "Software\\Adobe\\Photoshop\\9.0 [PluginPath] empty folder",
       "Software\\Adobe\\Photoshop\\9.0\\PluginPath key absent",
       "Software\\Adobe\\Photoshop\\9.0 [ApplicationPath] value absent",

@@ -67,7 +67,9 @@ TEST(ShippedDiscovery, GivesEveryBufferInFullAndClosesEveryKey) {
     if (call.function == RegistryFunction::kOpenKey) {
       EXPECT_EQ(call.access, static_cast<REGSAM>(KEY_READ)) << call.argument;
     } else if (call.function != RegistryFunction::kCloseKey) {
-      EXPECT_EQ(call.sizeGiven, pxtest::kModuleBufferSize)
+      EXPECT_EQ(call.sizeGiven, call.function == RegistryFunction::kEnumKey
+                                    ? pxtest::kModuleBufferSize
+                                    : pxtest::kModuleBufferBytes)
           << call.keyPath << " " << call.argument;
       ++sized;
     }

@@ -241,7 +241,10 @@ TEST(TodaysFolders, OneSeparatorBeforeWhatIsJoined) {
 
   ObservedSession classic("HKCU\\Software\\PxTest", "InstallDir", kDefault);
   classic.startRunEnd();
-  EXPECT_EQ(classic.installPath(), "\\\\%ProductName%");
+  // "\" is the current drive's root, no plug-in folder; the folder with
+  // its trailing backslashes is taken as recorded.
+  EXPECT_EQ(classic.installPath(),
+            "C:\\PS 2024\\Plug-Ins\\\\" + kProductSuffix);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "candidates/search_observer.h"
 #include "detect/configuration.h"
 #include "detect/detect_install_dir.h"
+#include "detect/path_list.h"
 #include "engine/pelorin_engine.h"
+#include "host/code_page.h"
 #include "host/message_box_capture.h"
 #include "host/pxhost/key_spelling.h"
 #include "host/pxhost/registry_near_misses.h"
@@ -77,19 +79,86 @@ std::string registrationHeading(const Look& look) {
          registrationPlace(look) + ": ";
 }
 
-// What a value holds that no folder can be: its number type, or the first
-// character that no path holds.
-std::string noFolderText(const Look& look) {
-  if (pxps::folderFaultOf(look.type, look.text) == pxps::FolderFault::kNumber) {
-    const char* type = look.type == REG_QWORD ? "REG_QWORD"
-                       : look.type == REG_DWORD_BIG_ENDIAN
-                           ? "REG_DWORD_BIG_ENDIAN"
-                           : "REG_DWORD";
-    return std::string("data of type ") + type + ", which no folder can be";
+// The character at position i of text, as U+XXXX, and which of the text's
+// characters it is.
+std::string characterAt(std::wstring_view text, std::size_t i) {
+  const bool pair = i + 1 < text.size() && IS_HIGH_SURROGATE(text[i]) &&
+                    IS_LOW_SURROGATE(text[i + 1]);
+  const unsigned long codePoint =
+      pair ? 0x10000ul + ((text[i] - 0xD800ul) << 10) + (text[i + 1] - 0xDC00ul)
+           : static_cast<unsigned long>(text[i]);
+  std::size_t position = 1;
+  for (std::size_t j = 0; j < i; ++j) {
+    if (!(IS_HIGH_SURROGATE(text[j]) && j + 1 < i &&
+          IS_LOW_SURROGATE(text[j + 1]))) {
+      ++position;
+    } else {
+      ++j, ++position;
+    }
   }
-  const char bad = *std::find_if(look.text.begin(), look.text.end(),
-                                 pxps::isCharacterNoPathHolds);
-  return quoted(std::string(look.text)) + " " + characterFault(bad);
+  char name[64];
+  std::snprintf(name, sizeof name, "character %lu, U+%04lX",
+                static_cast<unsigned long>(position), codePoint);
+  return name;
+}
+
+// Why a value holds no plug-in folder, by the rule that refused it.
+std::string noFolderText(const Look& look) {
+  const std::string text = quoted(shownInAnsi(look.text)) + " ";
+  switch (look.fault) {
+    case pxps::FolderFault::kNumber: {
+      const char* type = look.type == REG_QWORD ? "REG_QWORD"
+                         : look.type == REG_DWORD_BIG_ENDIAN
+                             ? "REG_DWORD_BIG_ENDIAN"
+                             : "REG_DWORD";
+      return std::string("data of type ") + type + ", which no folder can be";
+    }
+    case pxps::FolderFault::kCharacter: {
+      const wchar_t bad = *std::find_if(look.text.begin(), look.text.end(),
+                                        pxps::isCharacterNoPathHolds);
+      return text + characterFault(static_cast<char>(bad));
+    }
+    case pxps::FolderFault::kRelative:
+      return text +
+             "is no full path (neither X:\\... nor \\\\server\\share...): the "
+             "installer would take it from its current folder";
+    case pxps::FolderFault::kDevicePath:
+      return text +
+             "is a device or Win32 namespace path (\\\\.\\, \\\\?\\ "
+             "or \\??\\), no folder to install into";
+    case pxps::FolderFault::kDotFolder:
+      return text + "holds a \".\" or \"..\" folder, which leads elsewhere";
+    case pxps::FolderFault::kColon:
+      return text +
+             "holds a ':' other than the drive's (a stream of a file, not "
+             "a folder)";
+    case pxps::FolderFault::kDotOrBlank:
+      return text +
+             "holds a folder name ending in a dot or a blank, which Windows "
+             "strips";
+    case pxps::FolderFault::kDeviceName:
+      return text +
+             "holds a folder named as a device (CON, PRN, AUX, NUL, COM1-9, "
+             "LPT1-9)";
+    case pxps::FolderFault::kTooLong:
+      return text + "is longer than the " +
+             std::to_string(pxps::kLongestFolder) +
+             " characters before \\%ProductName% in which an installer "
+             "can make a folder";
+    case pxps::FolderFault::kNotHeld: {
+      const std::size_t at =
+          pxps::HostText::ansiCodePage().firstUnheld(look.text);
+      return text + "has no exact place in the ANSI code page (" +
+             std::to_string(GetACP()) + "): " +
+             (at == std::wstring_view::npos
+                  ? std::string("it is too long")
+                  : characterAt(look.text, at) + " cannot be handed over");
+    }
+    case pxps::FolderFault::kEmpty:
+    case pxps::FolderFault::kNone:
+      break;
+  }
+  return text;
 }
 
 std::string valueText(std::string_view valueName) {
@@ -102,7 +171,7 @@ std::string valueText(std::string_view valueName) {
 struct NamedCandidate {
   std::string name;
   float version;
-  std::string path;
+  std::wstring path;
   std::string label;
 };
 
@@ -252,7 +321,7 @@ class DecisionObserver : public pxps::SearchObserver {
   }
 
   std::string versionKeyText(const Look& look) const {
-    return "version key " + quoted(std::string(look.versionKey));
+    return "version key " + quoted(shownInAnsi(look.versionKey));
   }
 
   void versionKey(const Look& look) {
@@ -306,11 +375,11 @@ class DecisionObserver : public pxps::SearchObserver {
       case LookOutcome::kFound:
         if (photoshopForSharedFolderOnly_ && look.registration &&
             look.registration->family == pxps::EditorFamily::kPhotoshop) {
-          line(indent, place + quoted(std::string(look.text)) +
+          line(indent, place + quoted(shownInAnsi(look.text)) +
                            ", read for the Photoshop shared folder only");
           break;
         }
-        line(indent, place + quoted(std::string(look.text)) + ", a candidate");
+        line(indent, place + quoted(shownInAnsi(look.text)) + ", a candidate");
         named_.push_back({look.candidate->getName(),
                           look.candidate->getVersion(),
                           look.candidate->getPath(), label});
@@ -324,7 +393,7 @@ class DecisionObserver : public pxps::SearchObserver {
       case LookOutcome::kValueTooLong:
         line(indent, place + "data of " + std::to_string(look.size) +
                          " bytes, over the " +
-                         std::to_string(pxps::kRegistryBufferSize) +
+                         std::to_string(sizeof(pxps::RegistryBuffer)) +
                          " the plug-in reads, no candidate");
         break;
       default:
@@ -336,7 +405,7 @@ class DecisionObserver : public pxps::SearchObserver {
   std::string candidateLabel(const Look& look) const {
     const std::string family = pxps::candidateNameOf(look.registration->family);
     if (look.versionKey.empty()) return family;
-    const std::string key(look.versionKey);
+    const std::string key = shownInAnsi(look.versionKey);
     std::string label =
         key.compare(0, family.size(), family) == 0 ? key : family + " " + key;
     if (look.folderNumber >= 0) {
@@ -346,7 +415,7 @@ class DecisionObserver : public pxps::SearchObserver {
   }
 
   void nearMissOfName(const Look& look) {
-    const std::string key(look.versionKey);
+    const std::string key = shownInAnsi(look.versionKey);
     if (look.registration->naming == pxps::VersionNaming::kCorelX &&
         !key.empty() &&
         key.find_first_not_of("0123456789") == std::string::npos) {
@@ -416,7 +485,7 @@ class DecisionObserver : public pxps::SearchObserver {
   const bool photoshopForSharedFolderOnly_;
   std::vector<NamedCandidate> named_;
   std::vector<SearchedRegistration> searched_;
-  std::string opened_;
+  std::wstring opened_;
 };
 
 // Why the last of the ordered candidates is preferred to the one before it.
@@ -463,14 +532,15 @@ Decision decide(ReferenceHost& host) {
   decision.listVariables = pxps::listVariablesOf(config->options);
   DecisionObserver observer(decision, config->options.search);
   const bool named = config->options.search.names;
+  const pxps::HostText hostText = pxps::HostText::ansiCodePage();
   const pxps::CandidateList ordered =
-      pxps::orderedCandidates(*config, &observer);
+      pxps::orderedCandidates(*config, hostText, &observer);
   std::vector<std::string> labels;
   for (const pxps::PSPlugDir& candidate : ordered) {
     labels.push_back(observer.labelOf(candidate));
   }
   decision.lines.push_back("  candidates, best first:");
-  std::vector<std::string> listedPaths;  // best first, as the lists hold them
+  std::vector<std::wstring> listedPaths;  // best first, as the lists hold them
   for (std::size_t i = ordered.size(); i-- > 0;) {
     const pxps::PSPlugDir& candidate = ordered[i];
     std::string text =
@@ -482,10 +552,12 @@ Decision decide(ReferenceHost& host) {
     // The name its line of the name list takes; a path a better candidate
     // has is no line of its own.
     if (named) {
-      text += ", named " + quoted(std::string(pxps::lineNameOf(candidate)));
+      text += ", named " + quoted(shownInAnsi(pxps::lineNameOf(candidate)));
       const auto listed = std::find_if(
-          listedPaths.begin(), listedPaths.end(), [&](const std::string& p) {
-            return pxps::equalIgnoringAsciiCase(p, candidate.getPath());
+          listedPaths.begin(), listedPaths.end(), [&](const std::wstring& p) {
+            return pxps::equalIgnoringAsciiCase(
+                std::wstring_view(p),
+                std::wstring_view(candidate.pathInPlace()));
           });
       if (listed == listedPaths.end()) {
         listedPaths.push_back(candidate.getPath());
@@ -495,11 +567,12 @@ Decision decide(ReferenceHost& host) {
                 " of the lists)";
       }
     }
-    decision.lines.push_back(text + ": " + quoted(candidate.getPath()));
+    decision.lines.push_back(text + ": " +
+                             quoted(pxps::pathForHost(candidate, hostText)));
   }
   decision.lines.push_back("  winner: " + labels.back() + " (" +
                            ruleText(ordered, labels) + ")");
-  decision.installPath = ordered.back().getPath();
+  decision.installPath = pxps::pathForHost(ordered.back(), hostText);
   std::vector<std::string> elsewhere =
       registryNearMisses(observer.searched(), config->options.search);
   if (ordered.back().getName() == pxps::kPreviousInstallName) {

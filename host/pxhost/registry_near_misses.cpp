@@ -1,10 +1,14 @@
 #include "host/pxhost/registry_near_misses.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
 #include "base/ascii_text.h"
+#include "base/host_text.h"
 #include "base/registry.h"
+#include "host/code_page.h"
+#include "host/machine_file.h"
 #include "host/pxhost/near_miss.h"
 #include "host/pxhost/report.h"
 
@@ -22,14 +26,14 @@ struct Place {
 
 std::vector<std::string> versionKeysAt(const Place& place, const char* key) {
   std::vector<std::string> names;
-  const pxps::UniqueHkey parent =
-      *pxps::openKeyForReading(place.root, key, place.view);
+  const pxps::UniqueHkey parent = *pxps::openKeyForReading(
+      place.root, pxps::WideName(key).c_str(), place.view);
   if (!parent) return names;
   pxps::RegistryBuffer buffer;
   for (DWORD index = 0;; ++index) {
     const auto name = pxps::enumerateSubKeyName(parent.get(), index, buffer);
     if (!name) break;
-    names.push_back(*name);
+    names.push_back(shownInAnsi(*name));
   }
   return names;
 }
@@ -72,14 +76,15 @@ class FoldersFound : public pxps::SearchObserver {
         !pxps::windowsHas64BitView()) {
       return;
     }
-    pxps::searchRegistration(registration, search, this);
+    pxps::searchRegistration(registration, search,
+                             pxps::HostText::ansiCodePage(), this);
   }
 
   void looked(const pxps::Look& look) override {
     if (look.at == pxps::LookAt::kFolderValue &&
         look.outcome == pxps::LookOutcome::kFound &&
-        !holds(std::string(look.versionKey))) {
-      keys_.emplace_back(look.versionKey);
+        !holds(shownInAnsi(look.versionKey))) {
+      keys_.push_back(shownInAnsi(look.versionKey));
     }
   }
 
@@ -258,18 +263,18 @@ std::vector<std::string> valuesBesideTheLabel(const std::string& keyText,
                     : prefix == "HKCU\\" ? HKEY_CURRENT_USER
                                          : nullptr;
   if (!root) return {};
-  const auto key =
-      pxps::openKeyForReading(root, keyText.substr(prefix.size()).c_str(), 0);
+  const auto key = pxps::openKeyForReading(
+      root, wideFromAnsi(keyText.substr(prefix.size())).c_str(), 0);
   if (!key) return {};
   std::vector<std::string> names;
-  char name[16384];
+  wchar_t name[16384];
   for (DWORD index = 0;; ++index) {
-    DWORD size = sizeof name;
-    if (RegEnumValueA(key->get(), index, name, &size, nullptr, nullptr, nullptr,
+    DWORD size = static_cast<DWORD>(std::size(name));
+    if (RegEnumValueW(key->get(), index, name, &size, nullptr, nullptr, nullptr,
                       nullptr) != ERROR_SUCCESS) {
       break;
     }
-    names.emplace_back(name, size);
+    names.push_back(shownInAnsi(std::wstring_view(name, size)));
   }
   // Value names are found whatever their letter case: then it is there.
   if (names.empty() ||
@@ -354,18 +359,20 @@ std::vector<std::string> earlierInstallationElsewhere(
       !pxps::windowsHas64BitView()) {
     return {};
   }
+  const pxps::HostText host = pxps::HostText::ansiCodePage();
   const auto key = pxps::openKeyForReading(
-      HKEY_LOCAL_MACHINE, keyText.substr(root.size()).c_str(), KEY_WOW64_64KEY);
+      HKEY_LOCAL_MACHINE, host.wideOf(keyText.substr(root.size())).c_str(),
+      KEY_WOW64_64KEY);
   if (!key) return {};
   pxps::RegistryBuffer buffer{};
   const auto directory =
-      pxps::queryValueText(key->get(), valueName.c_str(), buffer);
+      pxps::queryValueText(key->get(), host.wideOf(valueName).c_str(), buffer);
   if (!directory) return {};
   return {"the earlier installation is recorded in the 64-bit view only (" +
           keyText + ", " +
           (valueName.empty() ? std::string("the default value")
                              : "value " + quoted(valueName)) +
-          ": " + quoted(std::string(*directory)) +
+          ": " + quoted(shownInAnsi(*directory)) +
           "), which the plug-in, a 32-bit program, does not read; have your "
           "installer record it in the 32-bit view, as a 32-bit installer "
           "does, or under HKCU\\"};

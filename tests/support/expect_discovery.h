@@ -9,11 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "host/code_page.h"
 #include "tests/fixtures/discovery_run.h"
 #include "tests/fixtures/fixture_constants.h"
 #include "tests/fixtures/registry_tree.h"
 
 namespace pxtest {
+
+// A candidate's path as the installer would be given it.
+inline std::string ansiOf(const std::wstring& path) {
+  return pxhost::shownInAnsi(path);
+}
 
 struct Found {
   float version;
@@ -32,7 +38,7 @@ inline void expectQuietDiscovery(const DiscoveryRun& run,
     EXPECT_EQ(run.candidates[i].getName(), name) << "candidate " << i;
     EXPECT_EQ(run.candidates[i].getVersion(), expected[i].version)
         << "candidate " << i;
-    EXPECT_EQ(run.candidates[i].getPath(), expected[i].path)
+    EXPECT_EQ(ansiOf(run.candidates[i].getPath()), expected[i].path)
         << "candidate " << i;
   }
   EXPECT_TRUE(run.boxes.empty());
@@ -43,7 +49,10 @@ inline void expectQuietDiscovery(const DiscoveryRun& run,
     }
     if (call.function == pxhost::RegistryFunction::kEnumKey ||
         call.function == pxhost::RegistryFunction::kQueryValue) {
-      EXPECT_EQ(call.sizeGiven, kModuleBufferSize)
+      EXPECT_EQ(call.sizeGiven,
+                call.function == pxhost::RegistryFunction::kEnumKey
+                    ? kModuleBufferSize
+                    : kModuleBufferBytes)
           << nameOf(call.function) << " on " << call.keyPath << " "
           << call.argument;
     }
