@@ -133,17 +133,17 @@ std::wstring sortSwitches(const std::vector<Switch>& switches, Given& given) {
 // An editor's folder ends in the product's own folder: productFolder, or
 // none when that is empty.
 void offerProductFolder(PSPlugDir& candidate,
-                        const std::string& productFolder) {
-  const std::string& path = candidate.pathInPlace();
-  const std::string_view suffix = kProductFolderSuffix;
+                        const std::wstring& productFolder) {
+  const std::wstring& path = candidate.pathInPlace();
+  const std::wstring_view suffix = kProductFolderSuffix;
   const bool editor = candidate.getName() != kDefaultName &&
                       candidate.getName() != kPreviousInstallName;
   if (!editor || path.size() < suffix.size() ||
       path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0) {
     return;
   }
-  std::string folder = path.substr(0, path.size() - suffix.size());
-  if (!productFolder.empty()) folder += '\\' + productFolder;
+  std::wstring folder = path.substr(0, path.size() - suffix.size());
+  if (!productFolder.empty()) folder += L'\\' + productFolder;
   candidate.setPath(folder);
 }
 
@@ -165,11 +165,6 @@ FindAnswer answerFind(const std::vector<Switch>& switches) {
     }
     config.texts[parameter.parameter] = *narrow;
   }
-  const auto productFolder = narrowed(given.productName);
-  if (!productFolder) {
-    answer.fault = faultAbout(widened(kProductNameSwitch), kLacking);
-    return answer;
-  }
   for (const ConfigParameterRow& parameter : kConfigParameters) {
     if (!parameter.required || !config.texts[parameter.parameter].empty()) {
       continue;
@@ -190,13 +185,15 @@ FindAnswer answerFind(const std::vector<Switch>& switches) {
   }
   config.options.search.names = true;
 
-  CandidateList ordered = orderedCandidates(config);
+  // The installer takes UTF-16: every folder the registry records is one
+  // it can be given.
+  CandidateList ordered = orderedCandidates(config, HostText::unicode());
   for (PSPlugDir& candidate : ordered) {
-    offerProductFolder(candidate, *productFolder);
+    offerProductFolder(candidate, given.productName);
   }
   for (const PSPlugDir* line : preferenceLines(ordered)) {
     answer.lines.push_back(
-        {widened(line->pathInPlace()), widened(lineNameOf(*line))});
+        {line->pathInPlace(), std::wstring(lineNameOf(*line))});
   }
   return answer;
 }
