@@ -61,8 +61,8 @@ inline bool equalIgnoringAsciiCase(std::wstring_view text,
                                    std::string_view ascii) {
   if (text.size() != ascii.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (asciiLower(text[i]) !=
-        static_cast<wchar_t>(asciiLower(static_cast<unsigned char>(ascii[i])))) {
+    if (asciiLower(text[i]) != static_cast<wchar_t>(asciiLower(
+                                   static_cast<unsigned char>(ascii[i])))) {
       return false;
     }
   }

@@ -28,8 +28,8 @@ bool isVersionName(VersionNaming naming, const std::wstring& name) {
       return true;
     case VersionNaming::kJascProduct:
       return name.size() >= kJascVersionOffset + 1 &&
-             std::equal(kJascProductName,
-                        kJascProductName + kJascPrefixLength, name.begin());
+             std::equal(kJascProductName, kJascProductName + kJascPrefixLength,
+                        name.begin());
     case VersionNaming::kCorelX:
       return name.size() >= 2 && (name[0] == L'X' || name[0] == L'x') &&
              isAsciiDigit(name[1]);
