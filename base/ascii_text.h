@@ -34,10 +34,6 @@ Char asciiLower(Char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
 }
 
-inline char asciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 template <typename Char>
 bool equalIgnoringAsciiCase(std::basic_string_view<Char> a,
                             std::basic_string_view<Char> b) {

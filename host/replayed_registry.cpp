@@ -142,7 +142,8 @@ LONG ReplayedRegistry::enumValue(HKEY handle, DWORD index, LPWSTR name,
     return ERROR_ACCESS_DENIED;
   }
   if (index >= key->values.size()) return ERROR_NO_MORE_ITEMS;
-  const std::wstring& found = std::next(key->values.begin(), index)->second.name;
+  const std::wstring& found =
+      std::next(key->values.begin(), index)->second.name;
   if (found.size() + 1 > *nameSize) return ERROR_MORE_DATA;
   std::memcpy(name, found.c_str(), (found.size() + 1) * sizeof(wchar_t));
   *nameSize = static_cast<DWORD>(found.size());

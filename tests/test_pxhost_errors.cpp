@@ -118,7 +118,7 @@ TEST_F(PxhostOnSamples, AnAnswerTheInstallerCannotUseFailsTheRun) {
        "InstallPath \"Filters\\Sharpen\" " + std::string(kNoRoot)},
       {"a drive without its root", earlierNumber, defaultPath("C:Filters"),
        "InstallPath \"C:Filters\" " + std::string(kNoRoot)},
-      {"the current drive's root", [&] { earlier("\\Filters"); }, kSampleConfig,
+      {"the current drive's root", earlierNumber, defaultPath("\\Filters"),
        "InstallPath \"\\Filters\" " + std::string(kNoRoot)},
       {"a variable no one defines", earlierNumber,
        defaultPath("%ProgramFilez%\\Sharpen"),

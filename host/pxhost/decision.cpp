@@ -577,7 +577,7 @@ Decision decide(ReferenceHost& host) {
       registryNearMisses(observer.searched(), config->options.search);
   if (ordered.back().getName() == pxps::kPreviousInstallName) {
     const std::vector<std::string> other = earlierInstallationOfTheOtherBuild(
-        config->options.search, ordered.back().getPath(),
+        config->options.search, pxps::pathForHost(ordered.back(), hostText),
         [&](const std::string& text) { return host.expand(text); });
     elsewhere.insert(elsewhere.end(), other.begin(), other.end());
   } else {

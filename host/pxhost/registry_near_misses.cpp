@@ -1,8 +1,8 @@
 #include "host/pxhost/registry_near_misses.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 
 #include "base/ascii_text.h"
 #include "base/host_text.h"
@@ -321,13 +321,15 @@ std::vector<std::string> earlierInstallationOfTheOtherBuild(
         !pxps::windowsHas64BitView()) {
       return found;
     }
-    pxps::appendEditorFolders(made, found, nullptr);
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [&](const pxps::PSPlugDir& candidate) {
-                                 return !pxps::equalIgnoringAsciiCase(
-                                     folder(expand(candidate.getPath())),
-                                     earlier);
-                               }),
+    pxps::appendEditorFolders(made, pxps::HostText::ansiCodePage(), found,
+                              nullptr);
+    found.erase(std::remove_if(
+                    found.begin(), found.end(),
+                    [&](const pxps::PSPlugDir& candidate) {
+                      return !pxps::equalIgnoringAsciiCase(
+                          folder(expand(shownInAnsi(candidate.pathInPlace()))),
+                          earlier);
+                    }),
                 found.end());
     return found;
   };
