@@ -27,6 +27,31 @@ struct RuntimeHeap {
 };
 RuntimeHeap runtimeHeap;
 
+// The system's heap functions, likewise.
+struct SystemHeap {
+  decltype(&HeapAlloc) alloc = &HeapAlloc;
+  decltype(&HeapReAlloc) reAlloc = &HeapReAlloc;
+  decltype(&HeapFree) free = &HeapFree;
+  decltype(&HeapDestroy) destroy = &HeapDestroy;
+};
+SystemHeap systemHeap;
+
+// A block's own heap: the C runtime's (null) or a system heap.
+void* allocateOn(HANDLE heap, DWORD flags, std::size_t size) {
+  return heap ? systemHeap.alloc(heap, flags, size) : runtimeHeap.malloc(size);
+}
+void* resizeOn(HANDLE heap, DWORD flags, void* block, std::size_t size) {
+  return heap ? systemHeap.reAlloc(heap, flags, block, size)
+              : runtimeHeap.realloc(block, size);
+}
+void freeOn(HANDLE heap, void* block) {
+  if (heap) {
+    systemHeap.free(heap, 0, block);
+  } else {
+    runtimeHeap.free(block);
+  }
+}
+
 // The hooks' own bookkeeping allocates too; when the watched module is this
 // program, those calls come back here and go straight to the runtime.
 bool insideHook = false;
@@ -52,6 +77,16 @@ AllocationHooks::AllocationHooks(HMODULE module, const char* runtimeDll) {
     runtimeHeap.realloc = real("realloc", runtimeHeap.realloc);
     runtimeHeap.free = real("free", runtimeHeap.free);
   }
+  if (const HMODULE kernel = GetModuleHandleA("kernel32.dll")) {
+    const auto real = [kernel](const char* name, auto fallback) {
+      const auto found = procAddress<decltype(fallback)>(kernel, name);
+      return found ? found : fallback;
+    };
+    systemHeap.alloc = real("HeapAlloc", systemHeap.alloc);
+    systemHeap.reAlloc = real("HeapReAlloc", systemHeap.reAlloc);
+    systemHeap.free = real("HeapFree", systemHeap.free);
+    systemHeap.destroy = real("HeapDestroy", systemHeap.destroy);
+  }
   const std::pair<const char*, void*> hooks[] = {
       {"malloc", reinterpret_cast<void*>(&hookedMalloc)},
       {"calloc", reinterpret_cast<void*>(&hookedCalloc)},
@@ -62,11 +97,21 @@ AllocationHooks::AllocationHooks(HMODULE module, const char* runtimeDll) {
     redirects_.push_back(std::make_unique<ImportRedirect>(module, runtimeDll,
                                                           name, replacement));
   }
+  const std::pair<const char*, void*> systemHooks[] = {
+      {"HeapAlloc", reinterpret_cast<void*>(&hookedHeapAlloc)},
+      {"HeapReAlloc", reinterpret_cast<void*>(&hookedHeapReAlloc)},
+      {"HeapFree", reinterpret_cast<void*>(&hookedHeapFree)},
+      {"HeapDestroy", reinterpret_cast<void*>(&hookedHeapDestroy)},
+  };
+  for (const auto& [name, replacement] : systemHooks) {
+    redirects_.push_back(std::make_unique<ImportRedirect>(
+        module, "kernel32.dll", name, replacement));
+  }
 }
 
 // Straight to the runtime: nothing the module does reaches these blocks.
 AllocationHooks::~AllocationHooks() {
-  for (void* block : heldBack_) runtimeHeap.free(block);
+  for (const auto& [block, heap] : heldBack_) freeOn(heap, block);
 }
 
 void AllocationHooks::resetCounters() {
@@ -103,8 +148,8 @@ std::size_t AllocationHooks::allocationSize(std::size_t size) const {
   return size + kGuardSize;
 }
 
-void AllocationHooks::track(void* block, std::size_t size) {
-  live_[block] = Block{size, guards_};
+void AllocationHooks::track(void* block, std::size_t size, HANDLE heap) {
+  live_[block] = Block{size, guards_, heap};
   if (guards_) {
     std::memset(static_cast<char*>(block) + size, kGuardByte, kGuardSize);
   }
@@ -130,52 +175,71 @@ void AllocationHooks::forget(LiveBlocks::iterator found) {
 
 // Blocks from before the hooks (the runtime's start-up) are not counted,
 // nor poisoned: their sizes are not known.
-void AllocationHooks::release(void* block) {
+void AllocationHooks::release(void* block, HANDLE heap) {
   const auto found = live_.find(block);
   if (found == live_.end()) {
     if (heldBackSet_.count(block) != 0) {
       ++doubleFrees_;
       return;
     }
-    return runtimeHeap.free(block);
+    return freeOn(heap, block);
   }
   verifyGuard(block, found->second);
   const std::size_t size = found->second.size;
   forget(found);
-  if (!poison_) return runtimeHeap.free(block);
-  holdBack(block, size);
+  if (!poison_) return freeOn(heap, block);
+  holdBack(block, size, heap);
 }
 
-void AllocationHooks::holdBack(void* block, std::size_t size) {
+void AllocationHooks::holdBack(void* block, std::size_t size, HANDLE heap) {
   std::memset(block, kPoisonByte, size);
-  heldBack_.push_back(block);
+  heldBack_.emplace_back(block, heap);
   heldBackSet_.insert(block);
   if (heldBack_.size() > kHeldBackBlocks) {
-    heldBackSet_.erase(heldBack_.front());
-    runtimeHeap.free(heldBack_.front());
+    const auto [oldest, itsHeap] = heldBack_.front();
+    heldBackSet_.erase(oldest);
+    freeOn(itsHeap, oldest);
     heldBack_.pop_front();
+  }
+}
+
+// The heap frees its blocks itself, the held-back ones among them.
+void AllocationHooks::forgetHeap(HANDLE heap) {
+  for (auto found = live_.begin(); found != live_.end();) {
+    const auto next = std::next(found);
+    if (found->second.heap == heap) forget(found);
+    found = next;
+  }
+  for (auto held = heldBack_.begin(); held != heldBack_.end();) {
+    if (held->second == heap) {
+      heldBackSet_.erase(held->first);
+      held = heldBack_.erase(held);
+    } else {
+      ++held;
+    }
   }
 }
 
 // With poisoning, every resize moves the block, so that a pointer kept
 // across it finds the poison too.
-void* AllocationHooks::moveBlock(void* block, std::size_t size) {
+void* AllocationHooks::moveBlock(void* block, std::size_t size, HANDLE heap,
+                                 DWORD flags) {
   const auto found = live_.find(block);
   if (!poison_ || found == live_.end()) {
     // The old guard is checked while it is still there to be read.
     if (found != live_.end()) verifyGuard(block, found->second);
-    void* moved = runtimeHeap.realloc(block, allocationSize(size));
+    void* moved = resizeOn(heap, flags, block, allocationSize(size));
     if (moved) {
       if (found != live_.end()) forget(found);
-      track(moved, size);
+      track(moved, size, heap);
     }
     return moved;
   }
-  void* moved = runtimeHeap.malloc(allocationSize(size));
+  void* moved = allocateOn(heap, flags, allocationSize(size));
   if (!moved) return nullptr;
   std::memcpy(moved, block, std::min(size, found->second.size));
-  release(block);
-  track(moved, size);
+  release(block, heap);
+  track(moved, size, heap);
   return moved;
 }
 
@@ -186,7 +250,7 @@ void* __cdecl AllocationHooks::hookedMalloc(std::size_t size) {
   AllocationHooks& hooks = ActiveHooks<AllocationHooks>::serving();
   if (hooks.nextAttemptFails()) return nullptr;
   void* block = runtimeHeap.malloc(hooks.allocationSize(size));
-  if (block) hooks.track(block, size);
+  if (block) hooks.track(block, size, nullptr);
   return block;
 }
 
@@ -201,7 +265,7 @@ void* __cdecl AllocationHooks::hookedCalloc(std::size_t count,
   }
   const std::size_t total = count * size;
   void* block = runtimeHeap.calloc(hooks.allocationSize(total), 1);
-  if (block) hooks.track(block, total);
+  if (block) hooks.track(block, total, nullptr);
   return block;
 }
 
@@ -215,14 +279,50 @@ void* __cdecl AllocationHooks::hookedRealloc(void* block, std::size_t size) {
   const HookScope scope;
   AllocationHooks& hooks = ActiveHooks<AllocationHooks>::serving();
   if (hooks.nextAttemptFails()) return nullptr;
-  return hooks.moveBlock(block, size);
+  return hooks.moveBlock(block, size, nullptr, 0);
 }
 
 void __cdecl AllocationHooks::hookedFree(void* block) {
   if (insideHook) return runtimeHeap.free(block);
   if (!block) return;
   const HookScope scope;
-  ActiveHooks<AllocationHooks>::serving().release(block);
+  ActiveHooks<AllocationHooks>::serving().release(block, nullptr);
+}
+
+LPVOID WINAPI AllocationHooks::hookedHeapAlloc(HANDLE heap, DWORD flags,
+                                               SIZE_T size) {
+  if (insideHook) return systemHeap.alloc(heap, flags, size);
+  const HookScope scope;
+  AllocationHooks& hooks = ActiveHooks<AllocationHooks>::serving();
+  if (hooks.nextAttemptFails()) return nullptr;
+  void* block = systemHeap.alloc(heap, flags, hooks.allocationSize(size));
+  if (block) hooks.track(block, size, heap);
+  return block;
+}
+
+LPVOID WINAPI AllocationHooks::hookedHeapReAlloc(HANDLE heap, DWORD flags,
+                                                 LPVOID block, SIZE_T size) {
+  if (insideHook) return systemHeap.reAlloc(heap, flags, block, size);
+  const HookScope scope;
+  AllocationHooks& hooks = ActiveHooks<AllocationHooks>::serving();
+  if (hooks.nextAttemptFails()) return nullptr;
+  return hooks.moveBlock(block, size, heap, flags);
+}
+
+BOOL WINAPI AllocationHooks::hookedHeapFree(HANDLE heap, DWORD flags,
+                                            LPVOID block) {
+  if (insideHook) return systemHeap.free(heap, flags, block);
+  if (!block) return TRUE;
+  const HookScope scope;
+  ActiveHooks<AllocationHooks>::serving().release(block, heap);
+  return TRUE;
+}
+
+BOOL WINAPI AllocationHooks::hookedHeapDestroy(HANDLE heap) {
+  if (insideHook) return systemHeap.destroy(heap);
+  const HookScope scope;
+  ActiveHooks<AllocationHooks>::serving().forgetHeap(heap);
+  return systemHeap.destroy(heap);
 }
 
 }  // namespace pxhost

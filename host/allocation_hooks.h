@@ -1,7 +1,9 @@
 #pragma once
 // Watches and fails a module's heap: its imports of the C runtime's
-// allocation functions are redirected to counting versions that can be told
-// to fail the n-th allocation, or every allocation from the n-th on.
+// allocation functions and of the system's heap functions (HeapAlloc,
+// HeapReAlloc, HeapFree, HeapDestroy) are redirected to counting versions
+// that can be told to fail the n-th allocation, or every allocation from the
+// n-th on. A heap destroyed takes its live blocks with it.
 
 #include <windows.h>
 
@@ -12,6 +14,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "host/active_hooks.h"
@@ -62,26 +65,35 @@ class AllocationHooks {
   std::size_t doubleFrees() const { return doubleFrees_; }
 
  private:
+  // A block of the C runtime (heap null) or of a system heap.
   struct Block {
     std::size_t size;
     bool guarded;
+    HANDLE heap;
   };
 
   static void* __cdecl hookedMalloc(std::size_t size);
   static void* __cdecl hookedCalloc(std::size_t count, std::size_t size);
   static void* __cdecl hookedRealloc(void* block, std::size_t size);
   static void __cdecl hookedFree(void* block);
+  static LPVOID WINAPI hookedHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size);
+  static LPVOID WINAPI hookedHeapReAlloc(HANDLE heap, DWORD flags, LPVOID block,
+                                         SIZE_T size);
+  static BOOL WINAPI hookedHeapFree(HANDLE heap, DWORD flags, LPVOID block);
+  static BOOL WINAPI hookedHeapDestroy(HANDLE heap);
 
   bool nextAttemptFails();
   std::size_t allocationSize(std::size_t size) const;
-  void track(void* block, std::size_t size);
+  void track(void* block, std::size_t size, HANDLE heap);
   void verifyGuard(void* block, Block& info);
   using LiveBlocks = std::unordered_map<void*, Block>;
   void forget(LiveBlocks::iterator found);
-  // Gives a block back to the runtime, or poisons and holds it back.
-  void release(void* block);
-  void holdBack(void* block, std::size_t size);
-  void* moveBlock(void* block, std::size_t size);
+  // Gives a block back to its heap, or poisons and holds it back.
+  void release(void* block, HANDLE heap);
+  void holdBack(void* block, std::size_t size, HANDLE heap);
+  void* moveBlock(void* block, std::size_t size, HANDLE heap, DWORD flags);
+  // Forgets the blocks of a heap that is being destroyed.
+  void forgetHeap(HANDLE heap);
 
   ActiveHooks<AllocationHooks> active_{this};
   std::uint64_t attempts_ = 0;
@@ -94,7 +106,7 @@ class AllocationHooks {
   std::size_t liveBytes_ = 0;
   std::size_t peakBytes_ = 0;
   bool poison_ = false;
-  std::deque<void*> heldBack_;  // oldest first
+  std::deque<std::pair<void*, HANDLE>> heldBack_;  // oldest first
   std::unordered_set<void*> heldBackSet_;
   std::size_t doubleFrees_ = 0;
   // Last, so the redirections are undone before anything they use goes.

@@ -7,12 +7,7 @@
 #include "nsis/find_call.h"
 #include "nsis/nsis_stack.h"
 #include "runtime/thread_locals.h"
-
-namespace __gnu_cxx {
-// Frees the C++ runtime's emergency exception pool, which it allocates as
-// the module loads and otherwise never frees; no public declaration.
-void __freeres();
-}  // namespace __gnu_cxx
+#include "runtime/unload.h"
 
 namespace pxps {
 
@@ -68,8 +63,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE /*instance*/, DWORD reason,
       break;
     case DLL_PROCESS_DETACH:
       if (!reserved) {
-        pxps::releaseAllThreadLocals();
-        __gnu_cxx::__freeres();
+        pxps::releaseRuntimeAtUnload();
       }
       break;
   }

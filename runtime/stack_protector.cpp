@@ -37,8 +37,11 @@ namespace {
 
 // Runs as the module loads, before any of its protected functions; itself
 // unprotected, since it changes the guard its own frame would be checked
-// against.
-[[gnu::constructor, gnu::no_stack_protector]] void makeStackGuard() {
+// against, and never inlined, since the whole-module optimisation would
+// otherwise merge it into one protected function with the module's other
+// constructors.
+[[gnu::constructor, gnu::no_stack_protector, gnu::noinline]] void
+makeStackGuard() {
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   LARGE_INTEGER counter{};

@@ -27,10 +27,13 @@ const char* const kRuntimeAllocators[] = {
     "_wfullpath",      "_wgetcwd",
     "??2@YAPAXI@Z",    "??_U@YAPAXI@Z"};
 
-// Allocators of the system and of other runtimes: none may be imported.
+// The system's heap functions, which the module's own heap is served by.
+const char* const kSystemAllocators[] = {"HeapAlloc", "HeapReAlloc", "HeapFree",
+                                         "HeapDestroy"};
+
+// Other allocators of the system and of other runtimes: none may be
+// imported.
 const std::pair<const char*, const char*> kForeignAllocators[] = {
-    {"kernel32.dll", "HeapAlloc"},
-    {"kernel32.dll", "HeapReAlloc"},
     {"kernel32.dll", "LocalAlloc"},
     {"kernel32.dll", "GlobalAlloc"},
     {"kernel32.dll", "VirtualAlloc"},
@@ -49,6 +52,15 @@ TEST(AllocationSeam, CoversEveryAllocatorTheDllImports) {
     void** slot = pxhost::findImportSlot(module, "msvcrt.dll", name);
     if (!slot) continue;
     EXPECT_NE(*slot, reinterpret_cast<void*>(GetProcAddress(runtime, name)))
+        << name << " is imported but not watched";
+  }
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  ASSERT_NE(pxhost::findImportSlot(module, "kernel32.dll", "HeapAlloc"),
+            nullptr);
+  for (const char* name : kSystemAllocators) {
+    void** slot = pxhost::findImportSlot(module, "kernel32.dll", name);
+    if (!slot) continue;
+    EXPECT_NE(*slot, reinterpret_cast<void*>(GetProcAddress(kernel, name)))
         << name << " is imported but not watched";
   }
   for (const auto& [dll, name] : kForeignAllocators) {

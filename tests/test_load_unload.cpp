@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "tests/fixtures/plugin_session.h"
@@ -158,6 +159,78 @@ TEST(LoadAndUnload, ThreadsStillRunningAtTheUnloadLeaveNoBlocks) {
   const std::size_t blocksBefore = liveRuntimeHeapBlocks();
   for (int load = 0; load < kLoads; ++load) loadMeetAndUnload();
   EXPECT_EQ(liveRuntimeHeapBlocks(), blocksBefore);
+}
+
+// A host may end a thread from inside its message function (ExitThread),
+// in the middle of a run: the run's frames never return, and what they held
+// is freed by nothing but the unload.
+std::size_t callsBeforeExit = 0;
+pxps::HostCallback answeringFunction = nullptr;
+
+std::uint32_t WINAPI exitingMessageFunction(std::uint32_t context,
+                                            const char* message, void* data,
+                                            void* extra, std::uint32_t last) {
+  if (callsBeforeExit-- == 0) ExitThread(0);
+  return answeringFunction(context, message, data, extra, last);
+}
+
+struct ExitingRun {
+  pxtest::PluginSession& session;
+  pxps::HostRecord record;
+};
+
+// A start and a run, on a thread of its own.
+DWORD WINAPI startAndRun(void* parameter) {
+  auto& run = *static_cast<ExitingRun*>(parameter);
+  run.session.plugin.sendEvent(pxps::kStartEvent, &run.record);
+  run.session.plugin.run();
+  return 1;
+}
+
+// A start and a run on a thread that the host ends at its host call `call`
+// (from 0), and the end event after it on this thread. A system thread,
+// not std::thread: the runtime's thread library would leave its own blocks
+// behind a thread that ends by ExitThread.
+void runEndedByExitThreadAt(pxtest::PluginSession& session, std::size_t call) {
+  answeringFunction = session.host.record().hostCallback;
+  ExitingRun run{session, session.host.record()};
+  run.record.hostCallback = &exitingMessageFunction;
+  callsBeforeExit = call;
+  const HANDLE thread =
+      CreateThread(nullptr, 0, &startAndRun, &run, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD exitCode = 1;
+  GetExitCodeThread(thread, &exitCode);
+  CloseHandle(thread);
+  EXPECT_EQ(exitCode, 0u) << "the run made fewer host calls";
+  session.plugin.end();
+}
+
+TEST(LoadAndUnload, ARunWhoseThreadEndsInsideAHostCallLeavesNothing) {
+  const std::string key = "HKCU\\Software\\PxTest";
+  std::size_t callsOfARun = 0;
+  {
+    pxtest::PluginSession session(key, "InstallDir", "C:\\Default");
+    session.startRunEnd();
+    callsOfARun = session.host.calls().size();
+  }
+  ASSERT_GT(callsOfARun, 0u);
+  const auto loadEndAtAndUnload = [&key](std::size_t call) {
+    pxtest::PluginSession session(key, "InstallDir", "C:\\Default");
+    runEndedByExitThreadAt(session, call);
+  };
+  // The first thread ended so may leave the system's own traces.
+  loadEndAtAndUnload(0);
+  const std::size_t blocksBefore = liveRuntimeHeapBlocks();
+  const DWORD heapsBefore = GetProcessHeaps(0, nullptr);
+  for (std::size_t call = 0; call < callsOfARun && !HasFailure(); ++call) {
+    loadEndAtAndUnload(call);
+    EXPECT_EQ(liveRuntimeHeapBlocks(), blocksBefore)
+        << "thread ended at host call " << call + 1;
+    EXPECT_EQ(GetProcessHeaps(0, nullptr), heapsBefore)
+        << "thread ended at host call " << call + 1;
+  }
 }
 
 }  // namespace
