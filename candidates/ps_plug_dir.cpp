@@ -31,29 +31,8 @@ void PSPlugDir::setDisplayName(std::wstring displayName) {
 }
 std::wstring PSPlugDir::getDisplayName() const { return displayName_; }
 
-namespace {
-
-// Among candidates of equal versions: Adobe's shared folder above
-// Photoshop's own, Photoshop above every other editor.
-int rankAtEqualVersion(const std::string& name) {
-  if (name == kPhotoshopSharedFolderName) return 2;
-  return name == kPhotoshopName ? 1 : 0;
-}
-
-}  // namespace
-
 bool operator<(const PSPlugDir& a, const PSPlugDir& b) {
-  const std::string aName = a.getName();
-  const std::string bName = b.getName();
-  if (aName == kDefaultName && bName != kDefaultName) return true;
-  if (bName == kDefaultName) return false;
-  if (aName == kPreviousInstallName) return false;
-  if (bName == kPreviousInstallName) return true;
-  const float aVersion = a.getVersion();
-  const float bVersion = b.getVersion();
-  if (bVersion > aVersion) return true;
-  if (aVersion > bVersion) return false;
-  return rankAtEqualVersion(aName) < rankAtEqualVersion(bName);
+  return orderOf(a, b).before;
 }
 
 PSPlugDir makeCandidate(const std::string& name, float version,

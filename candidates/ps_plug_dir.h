@@ -5,6 +5,7 @@
 // directory the host gave keeps the host's own text beside it, to be handed
 // back byte for byte.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,11 +64,75 @@ class PSPlugDir {
   std::string hostPath_;  // empty unless the host gave the path
 };
 
-// The order of preference, ascending: "Default" first, then by version
-// (at equal versions "Photoshop" after other names, "Photoshop shared
-// folder" after "Photoshop"), "PreviousInstall"
-// last. A strict weak ordering for every version but NaN, which the version
-// reader never yields.
+// The rules of the order of preference, in the order they are tried: the
+// first that applies decides.
+enum class OrderRule : std::uint8_t {
+  kDefaultFirst,                // "Default" before every other name
+  kPreviousInstallLast,         // "PreviousInstall" after every other name
+  kHigherVersionLater,          // by version, the higher after the lower
+  kSharedFolderAtEqualVersion,  // "Photoshop shared folder" after the others
+  kPhotoshopAtEqualVersion,     // "Photoshop" after every other editor
+  kNoPreference,                // neither first: the later found stays later
+};
+
+struct OrderAnswer {
+  bool before;  // whether a goes before b
+  OrderRule rule;
+};
+
+// Among candidates of equal versions: Adobe's shared folder above
+// Photoshop's own, Photoshop above every other editor.
+enum class EqualVersionRank : std::uint8_t {
+  kOtherEditor,
+  kPhotoshop,
+  kSharedFolder
+};
+
+inline EqualVersionRank rankAtEqualVersion(const std::string& name) {
+  if (name == kPhotoshopSharedFolderName) {
+    return EqualVersionRank::kSharedFolder;
+  }
+  return name == kPhotoshopName ? EqualVersionRank::kPhotoshop
+                                : EqualVersionRank::kOtherEditor;
+}
+
+// The order of preference, ascending: whether a goes before b, and the rule
+// that says so. A strict weak ordering for every version but NaN, which
+// the version reader never yields. Inline, so that the sort's comparison
+// is this one function.
+inline OrderAnswer orderOf(const PSPlugDir& a, const PSPlugDir& b) {
+  const std::string aName = a.getName();
+  const std::string bName = b.getName();
+  const bool aDefault = aName == kDefaultName;
+  if (aDefault && bName != kDefaultName) {
+    return {true, OrderRule::kDefaultFirst};
+  }
+  if (bName == kDefaultName) {
+    return {false,
+            aDefault ? OrderRule::kNoPreference : OrderRule::kDefaultFirst};
+  }
+  if (aName == kPreviousInstallName) {
+    return {false, bName == kPreviousInstallName
+                       ? OrderRule::kNoPreference
+                       : OrderRule::kPreviousInstallLast};
+  }
+  if (bName == kPreviousInstallName) {
+    return {true, OrderRule::kPreviousInstallLast};
+  }
+  const float aVersion = a.getVersion();
+  const float bVersion = b.getVersion();
+  if (bVersion > aVersion) return {true, OrderRule::kHigherVersionLater};
+  if (aVersion > bVersion) return {false, OrderRule::kHigherVersionLater};
+  const EqualVersionRank aRank = rankAtEqualVersion(aName);
+  const EqualVersionRank bRank = rankAtEqualVersion(bName);
+  if (aRank == bRank) return {false, OrderRule::kNoPreference};
+  return {aRank < bRank, aRank == EqualVersionRank::kSharedFolder ||
+                                 bRank == EqualVersionRank::kSharedFolder
+                             ? OrderRule::kSharedFolderAtEqualVersion
+                             : OrderRule::kPhotoshopAtEqualVersion};
+}
+
+// The order as the sort reads it.
 bool operator<(const PSPlugDir& a, const PSPlugDir& b);
 
 using CandidateList = std::vector<PSPlugDir>;

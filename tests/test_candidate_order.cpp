@@ -217,4 +217,52 @@ TEST(CandidateOrder, SortsShortListsAsPreferred) {
   }
 }
 
+// The rule the order names for each pair is the test that decided it, in
+// the order the tests are tried; pxhost explains a winner by it.
+TEST(CandidateOrder, NamesTheRuleThatDecides) {
+  using pxps::OrderRule;
+  const struct {
+    const char* a;
+    float aVersion;
+    const char* b;
+    float bVersion;
+    bool before;
+    OrderRule rule;
+  } cases[] = {
+      {"Default", 9.0f, "Photoshop", 1.0f, true, OrderRule::kDefaultFirst},
+      {"Photoshop", 1.0f, "Default", 9.0f, false, OrderRule::kDefaultFirst},
+      // The default goes first even before an earlier installation.
+      {"Default", 0.0f, "PreviousInstall", 0.0f, true,
+       OrderRule::kDefaultFirst},
+      {"PreviousInstall", 0.0f, "Photoshop", 9.0f, false,
+       OrderRule::kPreviousInstallLast},
+      {kOther, 9.0f, "PreviousInstall", 0.0f, true,
+       OrderRule::kPreviousInstallLast},
+      {"Photoshop", 8.0f, kOther, 9.0f, true, OrderRule::kHigherVersionLater},
+      {kOther, 8.0f, "Photoshop", 8.0f, true,
+       OrderRule::kPhotoshopAtEqualVersion},
+      {"Photoshop", 8.0f, kOther, 8.0f, false,
+       OrderRule::kPhotoshopAtEqualVersion},
+      {"Photoshop", 190.0f, "Photoshop shared folder", 190.0f, true,
+       OrderRule::kSharedFolderAtEqualVersion},
+      {"Photoshop shared folder", 190.0f, kOther, 190.0f, false,
+       OrderRule::kSharedFolderAtEqualVersion},
+      // Two editors of no preferred name: neither goes first.
+      {"Photoshop Elements", 20.0f, kOther, 20.0f, false,
+       OrderRule::kNoPreference},
+      {kOther, 20.0f, "Photoshop Elements", 20.0f, false,
+       OrderRule::kNoPreference},
+      {"Default", 0.0f, "Default", 0.0f, false, OrderRule::kNoPreference},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " against " + c.b);
+    const PSPlugDir a = makeCandidate(c.a, c.aVersion, "A");
+    const PSPlugDir b = makeCandidate(c.b, c.bVersion, "B");
+    const pxps::OrderAnswer answer = pxps::orderOf(a, b);
+    EXPECT_EQ(answer.before, c.before);
+    EXPECT_EQ(answer.rule, c.rule);
+    EXPECT_EQ(a < b, c.before);
+  }
+}
+
 }  // namespace

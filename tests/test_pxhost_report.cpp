@@ -296,7 +296,7 @@ TEST_F(PxhostOnSamples, EveryMissIsExplainedAndTracedAndTheNearOnesHinted) {
   candidates, best first:
     1. Photoshop 6.0 (version 6): "C:\Program Files\Adobe\Photoshop 6.0\Plug-Ins\%ProductName%"
     2. the default: "C:\Program Files\Example Filters\Sharpen"
-  winner: Photoshop 6.0 (an editor folder over the default: Photoshop 6.0 over the default)
+  winner: Photoshop 6.0 (anything found over the default: Photoshop 6.0 over the default)
   hint: HKCU\Software\JASC\paint shop pro 7 differs from "Paint Shop Pro <version>" only in letter case; the plug-in reads only that spelling, so this Paint Shop Pro is not found
   hint: 64-bit Photoshop is registered (HKLM\Software\Adobe\Photoshop in the 64-bit view: "190.0"); give PluginArchitecture=x64 if your plug-in is 64-bit
   hint: Photoshop is registered under the other root (HKCU\Software\Adobe\Photoshop: "9.0"), where the plug-in does not look: it reads HKLM\Software\Adobe\Photoshop only
@@ -336,7 +336,7 @@ end event)";
       R"(  hint: 32-bit Photoshop is registered (HKLM\Software\Adobe\Photoshop in the 32-bit view: "10.0", "6.0"); leave PluginArchitecture out if your plug-in is 32-bit)"))
       << x64.out;
   EXPECT_TRUE(hasLine(x64.out,
-                      "  winner: Photoshop 190.0 (an editor folder over the "
+                      "  winner: Photoshop 190.0 (anything found over the "
                       "default: Photoshop 190.0 over the default)"));
 }
 
@@ -376,6 +376,24 @@ TEST_F(PxhostOnSamples, TheDecisionNamesTheRuleThatChoseTheWinner) {
                       "  winner: Photoshop 9.0 (Photoshop at equal version: "
                       "Photoshop 9.0 over Paint Shop Pro 9)"))
       << equal.out;
+
+  // Two editors of neither preferred name at one version: no rule prefers
+  // one, and the one found later wins.
+  importSample("nothing-installed.reg");
+  registry_.setString(HKEY_LOCAL_MACHINE,
+                      "Software\\Adobe\\Photoshop Elements\\20.0", "PluginPath",
+                      R"(C:\PSE 2022\Plug-Ins)");
+  registry_.setString(
+      HKEY_CURRENT_USER,
+      "Software\\Corel\\Paint Shop Pro\\20\\FileLocations\\PlugIns\\0", "Dir",
+      R"(C:\PSP 20\Plugins)");
+  const ProcessResult unranked = runPxhost(withSampleConfig(
+      {"--param", "Config.Editors=Photoshop Elements, Paint Shop Pro"}));
+  EXPECT_TRUE(hasLine(unranked.out,
+                      "  winner: Paint Shop Pro 20, folder 0 (no preference "
+                      "at equal version, the one found later: Paint Shop Pro "
+                      "20, folder 0 over Photoshop Elements 20.0)"))
+      << unranked.out;
 }
 
 // A folder named in characters the code page lacks, a number and the empty

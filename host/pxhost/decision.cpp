@@ -488,30 +488,28 @@ class DecisionObserver : public pxps::SearchObserver {
   std::wstring opened_;
 };
 
-// Why the last of the ordered candidates is preferred to the one before it.
+// Why the last of the ordered candidates is preferred to the one before it:
+// the rule of the order that placed them so.
 std::string ruleText(const pxps::CandidateList& ordered,
                      const std::vector<std::string>& labels) {
   const std::size_t count = ordered.size();
-  const pxps::PSPlugDir& winner = ordered[count - 1];
-  if (winner.getName() == pxps::kPreviousInstallName) {
-    return "an earlier installation always wins";
-  }
   if (count == 1) return "nothing found: the default";
-  const pxps::PSPlugDir& next = ordered[count - 2];
   const std::string over = labels[count - 1] + " over " + labels[count - 2];
-  if (next.getName() == pxps::kDefaultName) {
-    return "an editor folder over the default: " + over;
+  switch (pxps::orderOf(ordered[count - 2], ordered[count - 1]).rule) {
+    case pxps::OrderRule::kDefaultFirst:
+      return "anything found over the default: " + over;
+    case pxps::OrderRule::kPreviousInstallLast:
+      return "an earlier installation always wins";
+    case pxps::OrderRule::kHigherVersionLater:
+      return "highest version: " + over;
+    case pxps::OrderRule::kSharedFolderAtEqualVersion:
+      return "the shared folder at equal version: " + over;
+    case pxps::OrderRule::kPhotoshopAtEqualVersion:
+      return std::string(pxps::kPhotoshopName) + " at equal version: " + over;
+    case pxps::OrderRule::kNoPreference:
+      break;
   }
-  if (winner.getVersion() > next.getVersion()) {
-    return "highest version: " + over;
-  }
-  if (winner.getName() == pxps::kPhotoshopSharedFolderName) {
-    return "the shared folder at equal version: " + over;
-  }
-  if (winner.getName() != next.getName()) {
-    return std::string(pxps::kPhotoshopName) + " at equal version: " + over;
-  }
-  return "equal name and version, the one found later: " + over;
+  return "no preference at equal version, the one found later: " + over;
 }
 
 }  // namespace
