@@ -90,6 +90,7 @@ TEST(TestEditorFamily, TheEditorsBoxListsIt) {
             "There appears to be an error in the Pelorin configuration\n"
             "file used to create this installer: the Editors parameter\n"
             "of the \"Config\" ParamGroup of pxPSPlugin is \"Test Editors\".\n"
+            "Its item \"Test Editors\" is none of the families below.\n"
             "Give it a comma-separated list of any of Photoshop,\n"
             "Photoshop Elements, Paint Shop Pro (or PaintShop Pro),\n"
             "Photoshop shared folder, PhotoLine, PhotoPlus and Test\n"
