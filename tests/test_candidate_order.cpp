@@ -256,8 +256,8 @@ TEST(CandidateOrder, NamesTheRuleThatDecides) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " against " + c.b);
-    const PSPlugDir a = makeCandidate(c.a, c.aVersion, "A");
-    const PSPlugDir b = makeCandidate(c.b, c.bVersion, "B");
+    const PSPlugDir a = makeCandidate(c.a, c.aVersion, L"A");
+    const PSPlugDir b = makeCandidate(c.b, c.bVersion, L"B");
     const pxps::OrderAnswer answer = pxps::orderOf(a, b);
     EXPECT_EQ(answer.before, c.before);
     EXPECT_EQ(answer.rule, c.rule);

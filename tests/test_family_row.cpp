@@ -60,22 +60,23 @@ pxps::Configuration configurationWith(const std::string& editors,
 }
 
 TEST_F(TestEditorRegistered, TheSearchFindsAndNamesItsFolders) {
+  const pxps::HostText host = pxps::HostText::ansiCodePage();
   const pxps::CandidateList ordered =
-      pxps::orderedCandidates(configurationWith(" testeditor ", "x64"));
+      pxps::orderedCandidates(configurationWith(" testeditor ", "x64"), host);
   ASSERT_EQ(ordered.size(), 2u);
   const pxps::PSPlugDir& winner = ordered.back();
   EXPECT_EQ(winner.getName(), "Test Editor");
   EXPECT_EQ(winner.getVersion(), 5.0f);
-  EXPECT_EQ(winner.getPath(), "C:\\Test Editor 5\\%ProductName%");
+  EXPECT_EQ(winner.getPath(), L"C:\\Test Editor 5\\%ProductName%");
   std::string names;
-  pxps::preferenceList(ordered, &names);
+  pxps::preferenceList(ordered, host, &names);
   EXPECT_EQ(names, "Test Editor 5\r\nDefault folder");
 }
 
 // Its row offers it to x64 plug-ins alone: for x86 its key is not read.
 TEST_F(TestEditorRegistered, IsOfferedOnlyToTheArchitecturesOfItsRow) {
-  const pxps::CandidateList ordered =
-      pxps::orderedCandidates(configurationWith("Test Editor", "x86"));
+  const pxps::CandidateList ordered = pxps::orderedCandidates(
+      configurationWith("Test Editor", "x86"), pxps::HostText::ansiCodePage());
   ASSERT_EQ(ordered.size(), 1u);
   EXPECT_EQ(ordered.back().getName(), pxps::kDefaultName);
 }
