@@ -75,10 +75,12 @@ const char kEveryEditor[] =
     "Shared Folder, PhotoLine, PhotoPlus";
 
 // The configurations each machine is run with: the first release's
-// search, and every editor for a 32-bit and a 64-bit plug-in with the
-// list variable.
+// search, with a mistyped label, and every editor for a 32-bit and a
+// 64-bit plug-in with the list variable.
 const std::vector<std::vector<std::string>> kRuns = {
     {"--trace"},
+    // A label the earlier installation's key lacks: its values are listed.
+    {"--param", "Config.InstallPathLabel=InstalDir"},
     {"--trace", "--param", kEveryEditor, "--param",
      "Config.PathListVariable=EditorFolders"},
     {"--trace", "--param", kEveryEditor, "--param",
