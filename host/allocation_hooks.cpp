@@ -65,28 +65,24 @@ class HookScope {
 }  // namespace
 
 AllocationHooks::AllocationHooks(HMODULE module, const char* runtimeDll) {
-  // Taken from the runtime itself before any slot changes: a slot may
-  // already lead here, and the redirections below allocate.
-  if (const HMODULE runtime = GetModuleHandleA(runtimeDll)) {
-    const auto real = [runtime](const char* name, auto fallback) {
-      const auto found = procAddress<decltype(fallback)>(runtime, name);
-      return found ? found : fallback;
-    };
-    runtimeHeap.malloc = real("malloc", runtimeHeap.malloc);
-    runtimeHeap.calloc = real("calloc", runtimeHeap.calloc);
-    runtimeHeap.realloc = real("realloc", runtimeHeap.realloc);
-    runtimeHeap.free = real("free", runtimeHeap.free);
-  }
-  if (const HMODULE kernel = GetModuleHandleA("kernel32.dll")) {
-    const auto real = [kernel](const char* name, auto fallback) {
-      const auto found = procAddress<decltype(fallback)>(kernel, name);
-      return found ? found : fallback;
-    };
-    systemHeap.alloc = real("HeapAlloc", systemHeap.alloc);
-    systemHeap.reAlloc = real("HeapReAlloc", systemHeap.reAlloc);
-    systemHeap.free = real("HeapFree", systemHeap.free);
-    systemHeap.destroy = real("HeapDestroy", systemHeap.destroy);
-  }
+  // Taken from the runtime and the system themselves before any slot
+  // changes: a slot may already lead here, and the redirections below
+  // allocate.
+  const HMODULE runtime = GetModuleHandleA(runtimeDll);
+  const auto real = [](HMODULE dll, const char* name, auto fallback) {
+    const auto found =
+        dll ? procAddress<decltype(fallback)>(dll, name) : nullptr;
+    return found ? found : fallback;
+  };
+  runtimeHeap.malloc = real(runtime, "malloc", runtimeHeap.malloc);
+  runtimeHeap.calloc = real(runtime, "calloc", runtimeHeap.calloc);
+  runtimeHeap.realloc = real(runtime, "realloc", runtimeHeap.realloc);
+  runtimeHeap.free = real(runtime, "free", runtimeHeap.free);
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  systemHeap.alloc = real(kernel, "HeapAlloc", systemHeap.alloc);
+  systemHeap.reAlloc = real(kernel, "HeapReAlloc", systemHeap.reAlloc);
+  systemHeap.free = real(kernel, "HeapFree", systemHeap.free);
+  systemHeap.destroy = real(kernel, "HeapDestroy", systemHeap.destroy);
   const std::pair<const char*, void*> hooks[] = {
       {"malloc", reinterpret_cast<void*>(&hookedMalloc)},
       {"calloc", reinterpret_cast<void*>(&hookedCalloc)},
