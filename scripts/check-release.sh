@@ -26,12 +26,14 @@ echo "unpacked $(basename "$archive"):"
 (cd "$unpacked" && find . -type f | sed 's|^\./|  |' | LC_ALL=C sort)
 
 listed=$(cd "$unpacked" && LC_ALL=C ls -A | tr '\n' ' ')
-promised="GUIDE.md LICENSE SHA256SUMS pxPSPlugin.dll pxhost.exe samples "
+promised="GUIDE.md LICENSE SHA256SUMS examples nsPxPS.dll pxPSPlugin.dll pxhost.exe samples "
 [ "$listed" = "$promised" ] ||
   fail "unexpected top-level entries: $listed"
 diff -r -x '.*' "$root/samples" "$unpacked/samples" ||
   fail "samples/ differs from the source tree's"
 cmp "$root/LICENSE" "$unpacked/LICENSE" || fail "LICENSE differs"
+diff -r "$root/examples" "$unpacked/examples" ||
+  fail "examples/ differs from the source tree's"
 grep -q '^| `InstallPathKey` |' "$unpacked/GUIDE.md" ||
   fail "GUIDE.md lacks the Config parameters"
 
@@ -43,7 +45,7 @@ present=$(cd "$unpacked" && find . -type f ! -name SHA256SUMS |
   fail "a file does not match its checksum"
 
 sh "$root/scripts/check-system-imports.sh" \
-  "$unpacked/pxPSPlugin.dll" "$unpacked/pxhost.exe"
+  "$unpacked/pxPSPlugin.dll" "$unpacked/nsPxPS.dll" "$unpacked/pxhost.exe"
 
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all
 # No Mono or Gecko installers: the prefix must come up without dialogs.
@@ -52,7 +54,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # The guide's examples, every code block of it, as a reader pastes them:
 # an sh block is run by sh as it stands (a line wrapped without its
 # backslash fails there as it would in a terminal), a bat block's lines by
-# wine's cmd, and each text block must be what the command before it shows,
+# wine's cmd, an nsis block is a script makensis must build where the reader
+# stands (the unpacked release, beside nsPxPS.dll), and each text block must be what the command before it shows,
 # as the line that introduces it says: "prints:" (these lines, each whole,
 # among its output), "ends:" (its last lines, exactly) or "box:" (the text
 # of a message box it shows). A run must exit 0, unless that line or the
@@ -74,21 +77,26 @@ unzip -p "$archive" GUIDE.md | awk -v dir="$examples" '
   /^```/ && !fenced {
     fenced = 1
     kind = substr($0, 4)
-    if (kind == "sh" || kind == "bat") {
+    if (kind == "sh" || kind == "bat" || kind == "nsis") {
       n++
       out = name(n, "cmd")
       printf "" > out
+      if (kind == "nsis") print "cat >guide-" n ".nsi <<\"END_OF_SCRIPT\"" > out
     } else if (kind == "text") {
       if (!n || !match(introduction, /(prints|ends|box):$/))
         bad("a text block that no command before it is said to print or show")
       kind = substr(introduction, RSTART, RLENGTH - 1)
       out = name(n, kind)
     } else {
-      bad("a code block of no kind the check runs (sh, bat or text): " $0)
+      bad("a code block of no kind the check runs (sh, bat, nsis or text): " $0)
     }
     if (match(introduction, /exit status [0-9]+/))
       print substr(introduction, RSTART + 12, RLENGTH - 12) > name(n, "status")
     next
+  }
+  /^```/ && kind == "nsis" {
+    print "END_OF_SCRIPT" > out
+    print "makensis -V2 guide-" n ".nsi && rm guide-" n ".nsi" > out
   }
   /^```/ { fenced = 0; close(out); next }
   fenced && kind == "bat" { print "wine cmd /c " $0 > out; next }

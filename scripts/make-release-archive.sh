@@ -2,17 +2,20 @@
 # Packs the release archive from a build's binaries and the source tree,
 # and writes its SHA-256 line, the one to publish, beside it as
 # ARCHIVE.zip.sha256:
-# the DLL, pxhost, the guide for installer authors (GUIDE.md), the samples,
+# the DLL, the NSIS plug-in and its example installer, pxhost, the guide
+# for installer authors (GUIDE.md), the samples,
 # the license and the checksums of all of them. The same inputs give the
 # same bytes: fixed file times, modes and order, and no owner or extended
 # time fields in the zip.
 # Usage: make-release-archive.sh ARCHIVE.zip VERSION pxPSPlugin.dll pxhost.exe
+#        nsPxPS.dll
 # SOURCE_DATE_EPOCH, if set, is the time every file carries.
 set -eu
 archive=$(realpath -m "$1")
 version=$2
 dll=$3
 pxhost=$4
+nsis_dll=$5
 root=$(cd "$(dirname "$0")/.." && pwd)
 stage="$archive.stage"
 rm -rf "$stage" "$archive"
@@ -20,6 +23,9 @@ mkdir -p "$stage"
 
 cp "$dll" "$stage/pxPSPlugin.dll"
 cp "$pxhost" "$stage/pxhost.exe"
+cp "$nsis_dll" "$stage/nsPxPS.dll"
+mkdir -p "$stage/examples/nsis"
+cp "$root/examples/nsis/Sharpen.nsi" "$stage/examples/nsis/Sharpen.nsi"
 cp "$root/LICENSE" "$stage/LICENSE"
 cp -R "$root/samples" "$stage/samples"
 find "$stage/samples" -name ".*" -exec rm -f {} +

@@ -35,7 +35,7 @@ Unicode true
   !define OUTFILE "${PRODUCT}Setup.exe"
 !endif
 !ifndef NSPXPS_DIR
-  !define NSPXPS_DIR "${__FILEDIR__}\..\.."
+  !define NSPXPS_DIR "../.."
 !endif
 !addplugindir /x86-unicode "${NSPXPS_DIR}"
 

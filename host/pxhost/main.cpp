@@ -23,6 +23,7 @@
 #include "host/pxhost/fault_report.h"
 #include "host/pxhost/ini_file.h"
 #include "host/pxhost/machine_capture.h"
+#include "host/pxhost/nsis_dry_run.h"
 #include "host/pxhost/options.h"
 #include "host/pxhost/report.h"
 #include "host/pxhost/usage_error.h"
@@ -31,15 +32,15 @@
 
 namespace {
 
-// The pxPSPlugin.dll beside pxhost.exe, as the two are shipped together
-// (the build tree puts a copy there too). Only this one place: a shipped
+// The DLL of that name beside pxhost.exe, as they are shipped together
+// (the build tree puts copies there too). Only this one place: a shipped
 // pxhost must name no folder of the machine that built it.
-std::string defaultDllPath() {
+std::string defaultDllPath(const std::string& name) {
   char exe[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameA(nullptr, exe, sizeof exe);
   std::string beside(exe, length);
   beside.erase(beside.find_last_of('\\') + 1);
-  return beside + "pxPSPlugin.dll";
+  return beside + name;
 }
 
 // --capture with nothing to run: the customer's one command. Needs no DLL,
@@ -81,19 +82,21 @@ bool replaysAnotherCodePage(const pxhost::Options& options) {
 }
 
 int hostAndRun(const pxhost::Options& options, unsigned ownCodePage) {
-  if (!options.capturePath.empty() && options.configPath.empty() &&
-      options.parameters.empty() && options.variables.empty()) {
+  if (!options.capturePath.empty() && !options.nsis &&
+      options.configPath.empty() && options.parameters.empty() &&
+      options.variables.empty()) {
     return captureAlone(options.capturePath);
   }
+  const std::string dllName = options.nsis ? "nsPxPS.dll" : "pxPSPlugin.dll";
   const std::string dll =
-      options.dllPath.empty() ? defaultDllPath() : options.dllPath;
+      options.dllPath.empty() ? defaultDllPath(dllName) : options.dllPath;
   if (options.dllPath.empty() &&
       GetFileAttributesA(dll.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    throw pxhost::UsageError(dll +
-                             ": does not exist (put pxPSPlugin.dll beside "
-                             "pxhost.exe or give --dll)");
+    throw pxhost::UsageError(dll + ": does not exist (put " + dllName +
+                             " beside pxhost.exe or give --dll)");
   }
   pxhost::ReferenceHost host;
+  pxhost::configureFromSwitches(options.nsisSwitches, host);
   if (!options.configPath.empty()) {
     for (const auto& p : pxhost::readIniFile(options.configPath)) {
       host.setParameter(p.group, p.name, p.value);
@@ -115,10 +118,19 @@ int hostAndRun(const pxhost::Options& options, unsigned ownCodePage) {
         dll,
         pxhost::HostedPlugin::Options{options.hostVersion, options.showBoxes});
   };
-  const std::unique_ptr<pxhost::HostedPlugin> plugin = loaded();
+  // An NSIS plug-in is loaded as NSIS loads it, with no information record.
+  std::unique_ptr<pxhost::HostedPlugin> plugin;
+  std::unique_ptr<pxhost::NsisPlugin> nsisPlugin;
+  if (options.nsis) {
+    nsisPlugin = std::make_unique<pxhost::NsisPlugin>(dll);
+  } else {
+    plugin = loaded();
+  }
+  const HMODULE module = plugin ? plugin->module() : nsisPlugin->module();
   // Checked once the DLL is known to be sound: without a configuration the
   // plug-in could only show the box that asks for one.
-  if (options.configPath.empty() && options.parameters.empty()) {
+  if (!options.nsis && options.configPath.empty() &&
+      options.parameters.empty()) {
     throw pxhost::UsageError(
         "no configuration given: give --config FILE.ini with a [Config] "
         "section, or --param Config.Name=Value (see pxhost --help)");
@@ -130,15 +142,14 @@ int hostAndRun(const pxhost::Options& options, unsigned ownCodePage) {
   // the hints, the platform) alike; undone before the DLL is unloaded.
   std::optional<pxhost::MachineReplay> replay;
   if (!options.machinePaths.empty()) {
-    const auto unanswered =
-        pxhost::MachineReplay::unansweredImports(plugin->module());
+    const auto unanswered = pxhost::MachineReplay::unansweredImports(module);
     if (!unanswered.empty()) {
       throw pxhost::UsageError(dll + ": imports " + unanswered.front() +
                                ", which --machine does not replay");
     }
     replay.emplace(
         machine, replayedWindows64(options, machine.facts()),
-        std::vector<HMODULE>{plugin->module(), GetModuleHandleA(nullptr)},
+        std::vector<HMODULE>{module, GetModuleHandleA(nullptr)},
         pxhost::ansiCodePage() == ownCodePage ? 0 : pxhost::ansiCodePage());
   }
   pxhost::Report report(stdout);
@@ -150,6 +161,10 @@ int hostAndRun(const pxhost::Options& options, unsigned ownCodePage) {
   }
   if (!options.capturePath.empty()) {
     report.capturedMachine(options.capturePath);
+  }
+  if (nsisPlugin) {
+    return pxhost::nsisDryRun(module, options.nsisSwitches, host, options.trace,
+                              report);
   }
   return pxhost::dryRun(*plugin, host, {options.runs, options.trace}, report);
 }

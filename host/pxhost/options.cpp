@@ -50,6 +50,12 @@ constexpr char kUsageAfterConfig[] =
     "                          (default: the file's, else this Windows' own)\n"
     "  --capture FILE.reg      first write every key the plug-in could read\n"
     "                          on this machine, for --machine elsewhere\n"
+    "  --nsis /NAME=value... [/END]  in place of a configuration, the "
+    "switches\n"
+    "                          of an nsPxPS::Find call, each an argument of\n"
+    "                          its own: the DLL (default: nsPxPS.dll beside\n"
+    "                          pxhost.exe) is called as an NSIS installer\n"
+    "                          calls it\n"
     "  --help, -h, /?          this text (-?, /h, /help, -help too, in any\n"
     "                          letter case)\n"
     "  --version               pxhost's version\n"
@@ -294,6 +300,21 @@ Options parseCommandLine(const std::vector<AnsiConversion>& arguments) {
     } else if (option == "--code-page") {
       once();
       options.codePage = numberFrom(option, takeValue(), 65535);
+    } else if (option == "--nsis") {
+      once();
+      if (hasInlineValue) {
+        throw UsageError(
+            "option --nsis takes Find's switches after it, each "
+            "/NAME=value an argument of its own");
+      }
+      options.nsis = true;
+      while (i + 1 < count && arguments[i + 1].text.rfind('/', 0) == 0) {
+        ++i;
+        value = arguments[i].text;
+        taken(arguments[i]);
+        if (pxps::equalIgnoringAsciiCase(value, "/END")) break;
+        options.nsisSwitches.push_back(value);
+      }
     } else if (option == "--windows") {
       once();
       const std::string& bits = takeValue();
@@ -316,6 +337,13 @@ Options parseCommandLine(const std::vector<AnsiConversion>& arguments) {
     throw UsageError(
         "option --code-page needs --machine: without one, the code page is "
         "the one pxhost runs in");
+  }
+  if (options.nsis &&
+      (!options.configPath.empty() || !options.parameters.empty() ||
+       options.runs != 1 || options.showBoxes)) {
+    throw UsageError(
+        "option --nsis takes the configuration as Find's switches, and Find "
+        "is one call: give no --config, --param, --runs or --show-boxes");
   }
   if (!options.capturePath.empty() && !options.machinePaths.empty()) {
     throw UsageError(

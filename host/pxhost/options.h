@@ -32,6 +32,10 @@ struct Options {
   // --code-page, the ANSI code page a --machine replays with; without it,
   // the one the machine files record, else this Windows' own.
   std::optional<unsigned> codePage;
+  // --nsis: the switches of an nsPxPS::Find call, each /NAME=value, in
+  // place of a configuration; the DLL is then an NSIS plug-in.
+  bool nsis = false;
+  std::vector<std::string> nsisSwitches;
   std::string capturePath;  // --capture: this machine's registry, written
 };
 
