@@ -1,8 +1,8 @@
 // The example NSIS installer, built by makensis, run silently on the sample
 // machines: its copies land in exactly the folders the module's own search
 // gives for each architecture, its uninstaller leaves none of them, a
-// second installation finds the first, and a faulty configuration installs
-// nothing.
+// second installation finds the first, a folder in any script reaches it
+// exactly, and a faulty configuration installs nothing.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,6 +14,7 @@
 #include "host/windows_path.h"
 #include "nsis/find_call.h"
 #include "tests/fixtures/child_process.h"
+#include "tests/fixtures/regedit_import.h"
 #include "tests/support/pxhost_on_samples.h"
 
 namespace {
@@ -229,6 +230,54 @@ TEST_F(ExampleInstaller, FaultyConfigurationInstallsNothing) {
   EXPECT_EQ(install(PXPS_FAULTY_EXAMPLE_INSTALLER).exitCode, 2u);
   expectNoCopies(before);
   EXPECT_FALSE(exists(builds().front().defaultFolder + L"\\Uninstall.exe"));
+}
+
+// Folders named in letters the ANSI code page lacks (Cyrillic and Japanese
+// under 1252), recorded by two 32-bit Photoshops.
+const wchar_t kCyrillicFolder[] = L"C:\\Фильтры\\Photoshop CS5.1\\Plug-ins";
+const wchar_t kJapaneseFolder[] = L"C:\\フィルター\\Photoshop CS6\\Plug-ins";
+
+std::string unicodeMachine() {
+  const std::wstring adobe =
+      pxhost::runsOn64BitWindows()
+          ? L"HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Adobe"
+          : L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Adobe";
+  const auto escaped = [](std::wstring path) {
+    for (std::size_t at = 0; (at = path.find(L'\\', at)) != std::wstring::npos;
+         at += 2) {
+      path.insert(at, 1, L'\\');
+    }
+    return path;
+  };
+  const std::wstring text = L"Windows Registry Editor Version 5.00\r\n\r\n[" +
+                            adobe + L"\\Photoshop\\55.0]\r\n\"PluginPath\"=\"" +
+                            escaped(kCyrillicFolder) + L"\"\r\n\r\n[" + adobe +
+                            L"\\Photoshop\\60.0]\r\n\"PluginPath\"=\"" +
+                            escaped(kJapaneseFolder) + L"\"\r\n";
+  return utf8(text);
+}
+
+TEST_F(ExampleInstaller, InstallsIntoFoldersBeyondTheAnsiCodePage) {
+  ASSERT_EQ(GetACP(), 1252u);
+  prepare("nothing-installed.reg");
+  const std::string machine = pxtest::temporaryFile(
+      "nsis-unicode.reg", pxtest::utf16RegFile(unicodeMachine()));
+  ASSERT_EQ(pxtest::importRegFile(machine), 0u);
+  const Build x86 = builds().front();
+  const FindAnswer found = searched(x86);
+  ASSERT_EQ(found.lines.size(), 3u);
+  EXPECT_EQ(found.lines[0].folder,
+            kJapaneseFolder + std::wstring(L"\\Sharpen"));
+  EXPECT_EQ(found.lines[1].folder,
+            kCyrillicFolder + std::wstring(L"\\Sharpen"));
+  for (const FoundLine& line : found.lines) makeFolders(parentOf(line.folder));
+
+  ASSERT_EQ(install(PXPS_EXAMPLE_INSTALLER, "/S /EVERYFOLDER").exitCode, 0u);
+  for (const FoundLine& line : found.lines) {
+    EXPECT_TRUE(exists(copyIn(line.folder, x86))) << utf8(line.folder);
+  }
+  ASSERT_EQ(uninstall(), 0u);
+  expectNoCopies(searchedForEachBuild());
 }
 
 }  // namespace
