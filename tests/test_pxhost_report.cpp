@@ -407,9 +407,15 @@ TEST_F(PxhostOnSamples, TheDecisionNamesWhatNoFolderCanBe) {
                      "Directory1", REG_DWORD, std::string("\x05\0\0\0", 4));
   registry_.setString(HKEY_CURRENT_USER, "Software\\Example Filters\\Sharpen",
                       "InstallDir", "");
+  registry_.setText(HKEY_LOCAL_MACHINE, L"Software\\Adobe\\Photoshop\\9.0",
+                    L"PluginPath", L"C:\\Plug-ins\\\x2603");
+  registry_.setString(HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop\\10.0",
+                      "PluginPath", "Plugins");
   const ProcessResult run = runPxhost(kSampleConfig);
   EXPECT_EQ(run.exitCode, 0u) << run.err;
   const char* const lines[] = {
+      R"(        value "PluginPath": "C:\Plug-ins\?" has no exact place in the ANSI code page (1252): character 13, U+2603 cannot be handed over, no candidate)",
+      R"(        value "PluginPath": "Plugins" is no full path (neither X:\... nor \\server\share...): the installer would take it from its current folder, no candidate)",
       R"(        value "PluginPath": "C:\???\Plug-Ins" holds "?", which no Windows path may hold (the ANSI registry functions give it for a character the ANSI code page lacks), no candidate)",
       R"(        ImageProcessingFilter (layout Paint Shop Pro 5 to 9), value "Directory1": data of type REG_DWORD, which no folder can be, no candidate)",
       R"(      value "InstallDir": the empty text, no candidate)",
