@@ -15,18 +15,28 @@ bool isAsciiDigit(Char c) {
 }
 
 // A blank between words: the space or the tab, nothing else.
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+template <typename Char>
+constexpr bool isBlank(Char c) {
+  return c == Char{' '} || c == Char{'\t'};
+}
 
 // White space as the "C" locale knows it: blanks and line breaks.
 inline bool isAsciiSpace(char c) {
   return isBlank(c) || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The text without the blanks around it.
-inline std::string_view trimmed(std::string_view text) {
+// The text without the blanks around it; in the host's UTF-16 too.
+template <typename Char>
+std::basic_string_view<Char> trimmedText(std::basic_string_view<Char> text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+inline std::string_view trimmed(std::string_view text) {
+  return trimmedText(text);
+}
+inline std::wstring_view trimmed(std::wstring_view text) {
+  return trimmedText(text);
 }
 
 template <typename Char>

@@ -23,6 +23,7 @@
 #include "base/registry.h"
 #include "detect/config_parameters.h"
 #include "host/allocation_hooks.h"
+#include "host/code_page.h"
 #include "host/machine_file.h"
 #include "host/machine_replay.h"
 #include "host/registry_hooks.h"
@@ -570,7 +571,7 @@ std::string machineFileOf(int n, int m) {
     pxhost::MachineKey& key = machine.makeKey(
         root, pxhost::heldPath(root, std::move(path), true, windows64));
     if (name.empty() && text.empty()) return;
-    const std::wstring wide = pxhost::wideFromAnsi(text) + L'\0';
+    const std::wstring wide = pxhost::utf16FromAnsi(text) + L'\0';
     key.values[name] = {name, REG_SZ,
                         std::string(reinterpret_cast<const char*>(wide.data()),
                                     wide.size() * sizeof(wchar_t))};
@@ -579,15 +580,15 @@ std::string machineFileOf(int n, int m) {
     const std::string version =
         std::to_string(i % 97 + 1) + "." + std::to_string(i);
     put(HKEY_LOCAL_MACHINE,
-        {L"Software", L"Adobe", L"Photoshop", pxhost::wideFromAnsi(version)},
+        {L"Software", L"Adobe", L"Photoshop", pxhost::utf16FromAnsi(version)},
         L"PluginPath",
         "C:\\Program Files\\Adobe\\Photoshop " + version + "\\Plug-Ins");
   }
   for (int i = 0; i < m; ++i) {
     put(HKEY_CURRENT_USER,
         {L"Software", L"JASC",
-         pxhost::wideFromAnsi("Paint Shop Pro " + std::to_string(i % 13 + 5) +
-                              "." + std::to_string(i)),
+         pxhost::utf16FromAnsi("Paint Shop Pro " + std::to_string(i % 13 + 5) +
+                               "." + std::to_string(i)),
          L"ImageProcessingFilter"},
         L"Directory1",
         "C:\\Program Files\\Jasc Software Inc\\Paint Shop Pro Filters " +

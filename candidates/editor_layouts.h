@@ -16,13 +16,9 @@
 #include "base/table_rows.h"
 #include "candidates/editor_families.h"
 #include "candidates/editor_names.h"
+#include "candidates/registry_root.h"
 
 namespace pxps {
-
-enum class RegistryRoot : std::uint8_t {
-  kMachine,  // HKEY_LOCAL_MACHINE, whose view the plug-in's build decides
-  kUser,     // HKEY_CURRENT_USER, which both views share
-};
 
 // How a version key's name gives the version, or tells that the key is no
 // version key at all.

@@ -92,10 +92,9 @@ class RegistrationWalk {
                   : 0) {}
 
   void run() {
-    const auto parent = openKeyForReading(
-        registration_.root == RegistryRoot::kMachine ? HKEY_LOCAL_MACHINE
-                                                     : HKEY_CURRENT_USER,
-        WideName(registration_.key).c_str(), view_);
+    const auto parent =
+        openKeyForReading(handleOf(registration_.root),
+                          WideName(registration_.key).c_str(), view_);
     tell(observer_, registrationLook(LookAt::kRegistrationKey, parent.code()));
     if (!parent) return;
     parent_ = parent->get();
@@ -103,7 +102,8 @@ class RegistrationWalk {
     buffer_ = &buffer;
     const bool sections = !search_.classic() || registration_.classicSection;
     if (registration_.naming == VersionNaming::kNoVersionKeys) {
-      runGuarded(registration_.sectionCaption, [&] { readOnlyKey(); });
+      runGuarded(registration_.sectionCaption,
+                 [&] { readRegistrationKeyItself(); });
       return;
     }
     for (DWORD index = 0;; ++index) {
@@ -191,7 +191,7 @@ class RegistrationWalk {
   }
 
   // A registration without version keys: its own key records the folder.
-  void readOnlyKey() {
+  void readRegistrationKeyItself() {
     name_ = &noName_;
     version_ = 0.0f;
     VersionKey versionKey;
@@ -344,7 +344,7 @@ class RegistrationWalk {
   const std::wstring noName_;  // of a registration without version keys
 };
 
-// The first release's searches hand their lists over as copies; the
+// The classic search's two halves hand their lists over as copies; the
 // search for today's editors, which may find thousands, moves them.
 void appendAll(CandidateList& found, const EditorSearch& search,
                CandidateList& candidates) {

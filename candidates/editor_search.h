@@ -50,8 +50,8 @@ void appendEditorFolders(const EditorSearch& search, const HostText& host,
 // Whether the classic search reads the registration.
 bool readByClassicSearch(const EditorRegistration& registration);
 
-// The first release's two searches, 32-bit view, for a host in the ANSI
-// code page.
+// The classic search's two halves, as the first release named them, in
+// the 32-bit view, for a host in the ANSI code page.
 CandidateList GetPhotoshopDirectories();
 CandidateList GetPSPDirectories();
 

@@ -26,14 +26,14 @@
 namespace pxps {
 
 enum class LookAt : std::uint8_t {
-  kFamily,                // a family as a whole (asked for or not)
-  kRegistrationKey,       // the registration's key, opened
-  kVersionKey,            // one sub-key of it: its name judged, or it opened
-  kVersionKeysEnd,        // no further version key: `code` is the answer
-  kFolderKey,             // a sub-key of a version key that records a folder
-  kFolderValue,           // the value recording a folder, read
-  kPreviousInstallKey,    // the key of the earlier installation, opened
-  kPreviousInstallValue,  // its value, read
+  kFamily,                  // a family as a whole (asked for or not)
+  kRegistrationKey,         // the registration's key, opened
+  kVersionKey,              // one sub-key of it: its name judged, or it opened
+  kVersionKeysEnd,          // no further version key: `code` is the answer
+  kFolderKey,               // a sub-key of a version key that records a folder
+  kFolderValue,             // the value recording a folder, read
+  kEarlierInstallationKey,  // the key of the earlier installation, opened
+  kEarlierInstallationValue,  // its value, read
   // Adobe's shared folder: the key recording Common Files, opened (or the
   // reason it was not), and its value, read; `version` is the highest
   // Photoshop that loads the folder.

@@ -52,9 +52,7 @@ std::vector<const PSPlugDir*> preferenceLines(const CandidateList& ordered) {
     bool seen = false;
     for (; slots[slot] != 0; slot = (slot + 1) & mask) {
       const Kept& earlier = kept[slots[slot] - 1];
-      if (earlier.hash == hash &&
-          equalIgnoringAsciiCase(std::wstring_view(*earlier.path),
-                                 std::wstring_view(path))) {
+      if (earlier.hash == hash && sameListPath(*earlier.path, path)) {
         seen = true;
         break;
       }

@@ -1,12 +1,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/ascii_text.h"
 #include "base/host_text.h"
 #include "candidates/ps_plug_dir.h"
 
 namespace pxps {
+
+// Whether two paths are one line of the lists: they differ at most in
+// ASCII letter case.
+inline bool sameListPath(std::wstring_view a, std::wstring_view b) {
+  return equalIgnoringAsciiCase(a, b);
+}
 
 // A candidate's path as the host is given it: the host's own text for the
 // default directory, byte for byte, and every other path converted once.

@@ -2,35 +2,23 @@
 
 #include "base/folder_rule.h"
 #include "base/registry.h"
+#include "candidates/registry_root.h"
 
 namespace pxps {
-namespace {
-
-constexpr std::size_t kRootPrefixLength = 5;
-
-// The root named by the key text's prefix, compared byte for byte; nothing
-// for any other form (lower case, long names, forward slashes).
-HKEY rootNamedBy(const std::string& keyText) {
-  const std::string prefix = keyText.substr(0, kRootPrefixLength);
-  if (prefix == "HKLM\\") return HKEY_LOCAL_MACHINE;
-  if (prefix == "HKCU\\") return HKEY_CURRENT_USER;
-  return nullptr;
-}
-
-}  // namespace
 
 void appendPreviousInstall(const std::string& keyText,
                            const std::string& valueName, const HostText& host,
                            CandidateList& candidates,
                            SearchObserver* observer) {
-  const HKEY root = rootNamedBy(keyText);
+  const std::optional<RegistryRoot> root = rootNamedBy(keyText);
   // A bare prefix leaves an empty sub-key: the value is read under the root.
   // A text with neither prefix names no key at all.
   const auto key =
       root ? openKeyForReading(
-                 root, host.wideOf(keyText.substr(kRootPrefixLength)).c_str())
+                 handleOf(*root),
+                 host.wideOf(keyText.substr(prefixLength(*root))).c_str())
            : RegistryAnswer<UniqueHkey>::none(ERROR_INVALID_NAME);
-  Look look{LookAt::kPreviousInstallKey,
+  Look look{LookAt::kEarlierInstallationKey,
             root ? keyOutcome(key.code()) : LookOutcome::kNoRootPrefix};
   look.keyText = keyText;
   look.valueName = valueName;
@@ -48,7 +36,7 @@ void appendPreviousInstall(const std::string& keyText,
   if (found) {
     candidates.push_back(makeCandidate(kPreviousInstallName, 0.0f, *directory));
   }
-  look.at = LookAt::kPreviousInstallValue;
+  look.at = LookAt::kEarlierInstallationValue;
   look.code = directory.code();
   look.size = directory.size();
   look.type = directory.type();

@@ -6,11 +6,13 @@
 namespace pxhost {
 namespace {
 
-std::wstring utf16From(UINT codePage, DWORD flags, const std::string& text) {
+std::wstring utf16From(UINT codePage, DWORD flags, const std::string& text,
+                       bool* failed = nullptr) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
   const int length =
       MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
+  if (failed) *failed = length == 0;
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   if (length > 0) {
     MultiByteToWideChar(codePage, flags, text.data(), size, wide.data(),
@@ -131,6 +133,21 @@ std::string shownInAnsi(std::wstring_view utf16) {
   BOOL replaced = FALSE;
   return multiByteFrom(CP_ACP, std::wstring(utf16),
                        ansiIsUtf8() ? nullptr : &replaced);
+}
+
+std::wstring utf16FromAnsi(const std::string& ansi) {
+  return utf16From(ansiCodePage(), 0, ansi);
+}
+
+std::optional<std::wstring> utf16FromUtf8(const std::string& utf8) {
+  bool failed = false;
+  std::wstring utf16 = utf16From(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, &failed);
+  if (failed) return std::nullopt;
+  return utf16;
+}
+
+std::string ansiAsRegistryGivesIt(const std::wstring& utf16) {
+  return multiByteFrom(ansiCodePage(), utf16, nullptr);
 }
 
 std::string utf8FromAnsi(const std::string& ansi) {

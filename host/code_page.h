@@ -8,6 +8,7 @@
 // way out, to UTF-8 (UTF-16 to a console window).
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,15 @@ AnsiConversion ansiFromUtf16(const std::wstring& utf16);
 std::string ansiShowingEveryCharacter(const std::wstring& utf16);
 
 std::string utf8FromAnsi(const std::string& ansi);
+
+// UTF-16 from the ANSI code page, as the ANSI registry functions take a
+// name or a text.
+std::wstring utf16FromAnsi(const std::string& ansi);
+// UTF-16 from UTF-8; nothing when the bytes are no UTF-8.
+std::optional<std::wstring> utf16FromUtf8(const std::string& utf8);
+// The text as the ANSI registry functions give it: each character the code
+// page lacks as its nearest one (best fit) or its default character.
+std::string ansiAsRegistryGivesIt(const std::wstring& utf16);
 
 // A text the module holds in UTF-16, shown in the ANSI code page: every
 // character the code page lacks as its default character, never as a

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/ascii_text.h"
 #include "host/code_page.h"
 
 namespace pxhost {
@@ -17,21 +18,6 @@ namespace {
 
 constexpr wchar_t kVersion5Header[] = L"Windows Registry Editor Version 5.00";
 constexpr wchar_t kVersion4Header[] = L"REGEDIT4";
-
-std::wstring wideFrom(UINT codePage, DWORD flags, const std::string& text,
-                      bool* failed = nullptr) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length =
-      MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
-  if (failed) *failed = length == 0;
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  if (length > 0) {
-    MultiByteToWideChar(codePage, flags, text.data(), size, wide.data(),
-                        length);
-  }
-  return wide;
-}
 
 std::string bytesOf(const std::wstring& wide) {
   return std::string(reinterpret_cast<const char*>(wide.data()),
@@ -55,14 +41,8 @@ bool sameName(const std::wstring& a, const wchar_t* b) {
   return _wcsicmp(a.c_str(), b) == 0;
 }
 
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-std::wstring trimmed(const std::wstring& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && isBlank(text[begin])) ++begin;
-  while (end > begin && isBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
+using pxps::isBlank;
+using pxps::trimmed;
 
 int hexDigit(wchar_t c) {
   if (c >= L'0' && c <= L'9') return c - L'0';
@@ -90,9 +70,9 @@ class MachineFileReader {
     version4_ = lines[0] != kVersion5Header;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       lineNumber_ = i + 1;
-      std::wstring line = trimmed(lines[i]);
+      std::wstring line(trimmed(lines[i]));
       if (!line.empty() && line[0] == L';') {
-        recordedFact(trimmed(line.substr(1)));
+        recordedFact(std::wstring(trimmed(line.substr(1))));
         continue;
       }
       if (line.empty()) continue;
@@ -128,7 +108,7 @@ class MachineFileReader {
   }
 
   std::string shown(const std::wstring& text) const {
-    return "'" + ansiFromWide(text) + "'";
+    return "'" + ansiAsRegistryGivesIt(text) + "'";
   }
 
   std::vector<std::wstring> decodedLines(const std::string& bytes) {
@@ -160,23 +140,21 @@ class MachineFileReader {
     const std::string text = bom ? bytes.substr(3) : bytes;
     // Line by line, so that a byte that is no UTF-8 is named by its line;
     // a REGEDIT4 file in the ANSI code page is read in that code page.
-    bool notUtf8 = false;
-    wideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, text, &notUtf8);
-    const bool ansi = !bom && notUtf8 && text.rfind("REGEDIT4", 0) == 0;
+    const bool ansi =
+        !bom && !utf16FromUtf8(text) && text.rfind("REGEDIT4", 0) == 0;
     std::istringstream stream(text);
     std::string line;
     while (std::getline(stream, line)) {
       lineNumber_ = lines.size() + 1;
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      bool failed = false;
-      lines.push_back(
-          ansi ? wideFrom(ansiCodePage(), 0, line)
-               : wideFrom(CP_UTF8, MB_ERR_INVALID_CHARS, line, &failed));
-      if (failed) {
+      const std::optional<std::wstring> utf16 =
+          ansi ? utf16FromAnsi(line) : utf16FromUtf8(line);
+      if (!utf16) {
         throw fault(
             "not UTF-8 (regedit's own files are UTF-16 with a byte-order "
             "mark; save this one as either)");
       }
+      lines.push_back(*utf16);
     }
     return lines;
   }
@@ -247,7 +225,7 @@ class MachineFileReader {
             break;
           default:
             throw fault("unknown escape '\\" +
-                        ansiFromWide(std::wstring(1, line[at])) +
+                        ansiAsRegistryGivesIt(std::wstring(1, line[at])) +
                         "' in a quoted text (write '\\\\' for a backslash)");
         }
       }
@@ -350,7 +328,7 @@ class MachineFileReader {
                         value.type == REG_MULTI_SZ;
       // REGEDIT4 writes a string type's bytes in the ANSI code page.
       if (version4_ && text) {
-        value.bytes = bytesOf(wideFromAnsi(value.bytes));
+        value.bytes = bytesOf(utf16FromAnsi(value.bytes));
       }
       return value;
     }
@@ -473,7 +451,7 @@ std::string machineFileBytes(const RegistryMachine& machine,
   MachineFileWriter writer;
   writer.text = std::wstring(kVersion5Header) + L"\r\n\r\n";
   for (const std::string& comment : comments) {
-    writer.text += L"; " + wideFromAnsi(comment) + L"\r\n";
+    writer.text += L"; " + utf16FromAnsi(comment) + L"\r\n";
   }
   if (!comments.empty()) writer.text += L"\r\n";
   for (const RootName& root : kRootNames) {
@@ -484,23 +462,6 @@ std::string machineFileBytes(const RegistryMachine& machine,
     }
   }
   return "\xFF\xFE" + bytesOf(writer.text);
-}
-
-std::wstring wideFromAnsi(const std::string& ansi) {
-  return wideFrom(ansiCodePage(), 0, ansi);
-}
-
-std::string ansiFromWide(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(ansiCodePage(), 0, wide.data(), size,
-                                         nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  if (length > 0) {
-    WideCharToMultiByte(ansiCodePage(), 0, wide.data(), size, text.data(),
-                        length, nullptr, nullptr);
-  }
-  return text;
 }
 
 void readMachineText(const std::string& bytes, const std::string& fileName,

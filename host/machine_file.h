@@ -33,10 +33,4 @@ void readMachineFile(const std::string& path, RegistryMachine& machine);
 std::string machineFileBytes(const RegistryMachine& machine,
                              const std::vector<std::string>& comments = {});
 
-// UTF-16 and the ANSI code page, converted as the ANSI registry functions
-// convert names and data: a character the code page lacks becomes its
-// nearest one or '?'.
-std::wstring wideFromAnsi(const std::string& ansi);
-std::string ansiFromWide(const std::wstring& wide);
-
 }  // namespace pxhost

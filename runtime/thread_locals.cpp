@@ -100,9 +100,10 @@ DWORD theSlot() {
   return current;
 }
 
-// TlsGetValue clears the thread's last error, which the code that raised
-// or caught may still mean to read.
-ThreadObjects* thisThreadsObjects(DWORD slot) {
+// This thread's block in the slot, if it has one. TlsGetValue clears the
+// thread's last error, which the code that raised or caught may still mean
+// to read.
+ThreadObjects* foundObjects(DWORD slot) {
   const DWORD lastError = GetLastError();
   void* objects = TlsGetValue(slot);
   SetLastError(lastError);
@@ -124,10 +125,10 @@ ThreadObjects* newThreadObjects(DWORD slot) {
 }
 
 // Made if need be; null when no slot or no memory could be had.
-ThreadObjects* theThreadsObjects() {
+ThreadObjects* foundOrMadeObjects() {
   const DWORD current = theSlot();
   if (current == kNoSlot) return nullptr;
-  ThreadObjects* objects = thisThreadsObjects(current);
+  ThreadObjects* objects = foundObjects(current);
   return objects ? objects : newThreadObjects(current);
 }
 
@@ -135,7 +136,7 @@ ThreadObjects* theThreadsObjects() {
 
 extern "C" void* __emutls_get_address(ObjectControl* control) {
   const std::uintptr_t index = indexOf(*control);
-  ThreadObjects* objects = theThreadsObjects();
+  ThreadObjects* objects = foundOrMadeObjects();
   // Every entry routine makes the block before anything else
   // (base/failure_guard.h), so only memory run out outside them gets here.
   if (!objects) outOfResources();
@@ -152,12 +153,14 @@ extern "C" void* __emutls_get_address(ObjectControl* control) {
 
 namespace pxps {
 
-bool makeThisThreadsLocals() noexcept { return theThreadsObjects() != nullptr; }
+bool makeThisThreadsLocals() noexcept {
+  return foundOrMadeObjects() != nullptr;
+}
 
 void releaseThisThreadsLocals() noexcept {
   const DWORD current = slot.load(std::memory_order_acquire);
   if (current == kNoSlot) return;
-  ThreadObjects* objects = thisThreadsObjects(current);
+  ThreadObjects* objects = foundObjects(current);
   if (!objects) return;
   {
     const ListLock lock;

@@ -76,7 +76,7 @@ struct AcceptedCase {
 // Case and blanks around items do not matter; an empty value is an absent
 // one; the families named decide who can win.
 const AcceptedCase kAcceptedCases[] = {
-    {"no optional parameter: the first release's search", {}, kPhotoshop8},
+    {"no optional parameter: the classic search", {}, kPhotoshop8},
     {"all empty, after expansion too", {"", "%Empty%", "%Empty%"}, kPhotoshop8},
     {"Photoshop Elements only", {"Photoshop Elements"}, kElements9},
     {"every family, in any case and with blanks",
@@ -282,7 +282,7 @@ TEST(PluginArchitecture, ASixtyFourBitPluginFindsSixtyFourBitEditors) {
     const char* editors;
     std::string installPath;
   } cases[] = {
-      // The first release's search reads the PluginPath value only.
+      // The classic search reads the PluginPath value only.
       {"no editor list", nullptr, "C:\\CC 2018" + kProductSuffix},
       {"every family", "Photoshop,Photoshop Elements,Paint Shop Pro",
        "C:\\PS 2025" + kProductSuffix},

@@ -30,7 +30,7 @@ TEST(Endurance, AThousandCyclesLeaveHeapAndRegistryAsFound) {
     watched.plugin.run();
     watched.plugin.end();
     host.clearCalls();
-    EXPECT_EQ(host.variable("InstallPath"), pxtest::kPreviousInstallWinner)
+    EXPECT_EQ(host.variable("InstallPath"), pxtest::kEarlierInstallationWinner)
         << "cycle " << cycle;
   }
   const std::chrono::duration<double> took =

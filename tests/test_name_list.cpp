@@ -121,7 +121,7 @@ TEST(NameList, NamesEveryLineOfThePathList) {
   EXPECT_EQ(session.registry.openKeys(), 0u);
 }
 
-// Without an editor list the first release's search, each of its folders
+// The classic search, each of its folders
 // named; the names come right after InstallPath when no path list is asked
 // for.
 TEST(NameList, StandsAloneAndNamesTheFirstSearchToo) {

@@ -1,6 +1,6 @@
 // Recorded folders and earlier installations that no plug-in folder is:
 // through the shipped DLL, each such value is passed over as if absent, in
-// the first release's search, in today's and for the earlier installation.
+// the classic search, in today's and for the earlier installation.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -105,8 +105,8 @@ struct PlaceCase {
 // A Photoshop 8 is found everywhere; today's search also finds version 9's
 // folder in the next form of its layout, the PluginPath sub-key.
 const PlaceCase kPlaces[] = {
-    {"first release's search: Photoshop 9's PluginPath",
-     Place::kFirstReleaseSearch, "C:\\PS8" + kProductSuffix},
+    {"classic search: Photoshop 9's PluginPath", Place::kFirstReleaseSearch,
+     "C:\\PS8" + kProductSuffix},
     {"today's search: Photoshop 9's PluginPath value, then its sub-key",
      Place::kTodaysSearch, "C:\\PS9 sub-key" + kProductSuffix},
     {"the earlier installation", Place::kEarlierInstallation,

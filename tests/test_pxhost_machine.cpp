@@ -74,7 +74,7 @@ const char kEveryEditor[] =
     "Config.Editors=Photoshop, Photoshop Elements, Paint Shop Pro, Photoshop "
     "Shared Folder, PhotoLine, PhotoPlus";
 
-// The configurations each machine is run with: the first release's
+// The configurations each machine is run with: the classic
 // search, with a mistyped label, and every editor for a 32-bit and a
 // 64-bit plug-in with the list variable.
 const std::vector<std::vector<std::string>> kRuns = {

@@ -177,7 +177,7 @@ end event -> 0
   EXPECT_EQ(runPxhost(kSampleConfig).out, run.out);
 }
 
-// A machine of today: the first release's search finds the 32-bit CS6
+// A machine of today: the classic search finds the 32-bit CS6
 // only; an installer that names today's editors and its plug-in's
 // architecture gets the folder of the best editor that can load it, and
 // every folder in its list variable.

@@ -228,7 +228,7 @@ TEST(RegistrySweep, EveryCallFailedInTurnIsSilent) {
         pxtest::addEditors(registry);
         pxtest::addPreviousInstall(registry);
       },
-      pxtest::configureForRichRegistry, pxtest::kPreviousInstallWinner,
+      pxtest::configureForRichRegistry, pxtest::kEarlierInstallationWinner,
       pxtest::richCandidatePaths());
 }
 

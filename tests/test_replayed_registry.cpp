@@ -106,7 +106,7 @@ class Replay : public Registry {
   pxhost::ReplayedRegistry& registry_;
 };
 
-std::wstring wide(const char* ansi) { return pxhost::wideFromAnsi(ansi); }
+std::wstring wide(const char* ansi) { return pxhost::utf16FromAnsi(ansi); }
 
 std::string hexOf(const BYTE* data, DWORD size) {
   std::string text;

@@ -33,7 +33,7 @@ class RecordingObserver : public pxps::SearchObserver {
       line += "\\" + std::to_string(look.folderNumber);
     if (!look.keyText.empty()) line += std::string(look.keyText);
     if (look.at == LookAt::kFolderValue ||
-        look.at == LookAt::kPreviousInstallValue) {
+        look.at == LookAt::kEarlierInstallationValue) {
       line += " [" + std::string(look.valueName) + "]";
     }
     line += " " + std::string(outcomeName(look.outcome));

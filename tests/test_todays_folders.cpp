@@ -216,7 +216,7 @@ TEST(TodaysFolders, PhotoLineAndPhotoPlus) {
 }
 
 // A folder recorded with trailing backslashes is joined with one; the list
-// then holds a folder recorded both ways once. The first release's search
+// then holds a folder recorded both ways once. The classic search
 // joins as it always did.
 TEST(TodaysFolders, OneSeparatorBeforeWhatIsJoined) {
   RegistryTree registry;

@@ -49,8 +49,7 @@ std::string codeText(LONG code) {
 
 std::string registrationPlace(const Look& look) {
   const pxps::EditorRegistration& registration = *look.registration;
-  std::string place =
-      registration.root == pxps::RegistryRoot::kMachine ? "HKLM\\" : "HKCU\\";
+  std::string place = pxps::prefixOf(registration.root);
   place += registration.key;
   if (registration.root == pxps::RegistryRoot::kMachine) {
     place += look.view == KEY_WOW64_64KEY ? " (64-bit view)" : " (32-bit view)";
@@ -215,10 +214,10 @@ class DecisionObserver : public pxps::SearchObserver {
       case LookAt::kFolderValue:
         folderValue(look);
         break;
-      case LookAt::kPreviousInstallKey:
+      case LookAt::kEarlierInstallationKey:
         previousInstallKey(look);
         break;
-      case LookAt::kPreviousInstallValue:
+      case LookAt::kEarlierInstallationValue:
         previousInstallValue(look);
         break;
       case LookAt::kSharedFolderKey:
@@ -255,7 +254,7 @@ class DecisionObserver : public pxps::SearchObserver {
     Look named = look;
     named.view = search_.for64BitPlugin() ? KEY_WOW64_64KEY : 0;
     std::string why = notReadText(look.outcome);
-    // The search without Editors reads the family, but not here.
+    // The classic search reads the family, but not here.
     if (look.outcome == LookOutcome::kFamilyNotAskedFor && search_.classic() &&
         familyReadByClassicSearch(look.registration->family)) {
       why = "not read: read only with Editors";
@@ -310,7 +309,8 @@ class DecisionObserver : public pxps::SearchObserver {
       return;
     }
     line(2, heading + "for Photoshop " + versionText(look.version) +
-                " (the highest from CC on), HKLM\\" + shared.key +
+                " (the highest from CC on), " +
+                pxps::prefixOf(pxps::RegistryRoot::kMachine) + shared.key +
                 (look.view == KEY_WOW64_64KEY ? " (64-bit view)"
                                               : " (32-bit view)") +
                 ": " +
@@ -420,7 +420,8 @@ class DecisionObserver : public pxps::SearchObserver {
         !key.empty() &&
         key.find_first_not_of("0123456789") == std::string::npos) {
       decision_.hints.push_back(
-          "HKCU\\" + std::string(look.registration->key) + "\\" + key +
+          pxps::prefixOf(look.registration->root) +
+          std::string(look.registration->key) + "\\" + key +
           " is a PaintShop Pro named by its year, which records its folders "
           "where no public source confirms: the plug-in does not guess (see "
           "\"What stays unfound\" in GUIDE.md)");
@@ -433,8 +434,9 @@ class DecisionObserver : public pxps::SearchObserver {
       return;
     }
     decision_.hints.push_back(
-        "HKCU\\" + std::string(look.registration->key) + "\\" + key +
-        " differs from \"" + product +
+        pxps::prefixOf(look.registration->root) +
+        std::string(look.registration->key) + "\\" + key + " differs from \"" +
+        product +
         " <version>\" only in letter case; the plug-in reads only that "
         "spelling, so this Paint Shop Pro is not found");
   }
@@ -538,7 +540,9 @@ Decision decide(ReferenceHost& host) {
     labels.push_back(observer.labelOf(candidate));
   }
   decision.lines.push_back("  candidates, best first:");
-  std::vector<std::wstring> listedPaths;  // best first, as the lists hold them
+  // The lines of the lists, best first, as the run writes them.
+  const std::vector<const pxps::PSPlugDir*> lines =
+      pxps::preferenceLines(ordered);
   for (std::size_t i = ordered.size(); i-- > 0;) {
     const pxps::PSPlugDir& candidate = ordered[i];
     std::string text =
@@ -551,18 +555,14 @@ Decision decide(ReferenceHost& host) {
     // has is no line of its own.
     if (named) {
       text += ", named " + quoted(shownInAnsi(pxps::lineNameOf(candidate)));
-      const auto listed = std::find_if(
-          listedPaths.begin(), listedPaths.end(), [&](const std::wstring& p) {
-            return pxps::equalIgnoringAsciiCase(
-                std::wstring_view(p),
-                std::wstring_view(candidate.pathInPlace()));
-          });
-      if (listed == listedPaths.end()) {
-        listedPaths.push_back(candidate.getPath());
-      } else {
+      if (std::find(lines.begin(), lines.end(), &candidate) == lines.end()) {
+        const auto line = std::find_if(
+            lines.begin(), lines.end(), [&](const pxps::PSPlugDir* l) {
+              return pxps::sameListPath(l->pathInPlace(),
+                                        candidate.pathInPlace());
+            });
         text += " (its path is already line " +
-                std::to_string(listed - listedPaths.begin() + 1) +
-                " of the lists)";
+                std::to_string(line - lines.begin() + 1) + " of the lists)";
       }
     }
     decision.lines.push_back(text + ": " +

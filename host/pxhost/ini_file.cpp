@@ -10,20 +10,13 @@
 #include <optional>
 #include <utility>
 
+#include "base/ascii_text.h"
 #include "host/code_page.h"
 #include "host/pxhost/usage_error.h"
 #include "host/windows_path.h"
 
 namespace pxhost {
 namespace {
-
-constexpr char kBlanks[] = " \t";
-
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 // Parameter groups are a few lines; a file larger than this is not one, and
 // reading it whole could exhaust a 32-bit process.
@@ -67,12 +60,12 @@ std::vector<Parameter> parametersIn(const std::string& path,
     AnsiConversion converted = ansiFromUtf8(line);
     if (!converted.fault.empty()) throw fault(converted.fault);
     line = std::move(converted.text);
-    const std::string text = trimmed(line);
+    const std::string text(pxps::trimmed(line));
     if (text.empty() || text[0] == ';' || text[0] == '#') continue;
 
     if (text[0] == '[') {
       if (text.back() != ']') throw fault("section header without ']'");
-      group = trimmed(text.substr(1, text.size() - 2));
+      group = pxps::trimmed(std::string_view(text).substr(1, text.size() - 2));
       if (group.empty()) throw fault("section header without a name");
       continue;
     }
@@ -80,7 +73,8 @@ std::vector<Parameter> parametersIn(const std::string& path,
     if (equals == std::string::npos) {
       throw fault("expected [Group] or Name=Value, found '" + text + "'");
     }
-    const std::string name = trimmed(text.substr(0, equals));
+    const std::string name(
+        pxps::trimmed(std::string_view(text).substr(0, equals)));
     if (name.empty()) throw fault("entry without a name before '='");
     if (group.empty()) {
       throw fault("entry '" + name + "' comes before any [Group] section");
@@ -91,7 +85,8 @@ std::vector<Parameter> parametersIn(const std::string& path,
       throw fault(name + " is given twice in [" + group + "] (first on line " +
                   std::to_string(earlier->second) + ")");
     }
-    const auto value = unquoted(trimmed(text.substr(equals + 1)));
+    const auto value = unquoted(
+        std::string(pxps::trimmed(std::string_view(text).substr(equals + 1))));
     if (!value) {
       throw fault("the value of " + name +
                   " has a double quote at one end only");

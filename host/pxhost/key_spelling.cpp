@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/ascii_text.h"
+#include "candidates/registry_root.h"
 
 namespace pxhost {
 
@@ -27,20 +28,13 @@ KeySpelling keySpelledRight(const std::string& key) {
     path = single;
     spelling.slips.push_back("one backslash between key names");
   }
-  struct Root {
-    const char* written;
-    const char* meant;
-  };
-  static const Root kRoots[] = {
-      {"HKEY_LOCAL_MACHINE\\", "HKLM\\"},
-      {"HKEY_CURRENT_USER\\", "HKCU\\"},
-      {"HKLM\\", "HKLM\\"},
-      {"HKCU\\", "HKCU\\"},
-  };
-  for (const Root& root : kRoots) {
-    if (pxps::startsWithIgnoringAsciiCase(path, root.written)) {
-      spelling.meant = root.meant + path.substr(std::strlen(root.written));
-      return spelling;
+  for (const pxps::RegistryRootRow& root : pxps::kRegistryRoots) {
+    for (const std::string& written :
+         {std::string(root.longName) + "\\", std::string(root.prefix)}) {
+      if (pxps::startsWithIgnoringAsciiCase(path, written)) {
+        spelling.meant = root.prefix + path.substr(written.size());
+        return spelling;
+      }
     }
   }
   return spelling;

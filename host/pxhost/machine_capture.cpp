@@ -11,6 +11,7 @@
 
 #include "base/registry.h"
 #include "candidates/editor_layouts.h"
+#include "host/code_page.h"
 #include "host/machine_file.h"
 #include "host/pxhost/usage_error.h"
 #include "host/registry_machine.h"
@@ -25,7 +26,7 @@ using Path = std::vector<std::wstring>;
 Path pathOf(const std::string& ansi) {
   Path path;
   std::wstring name;
-  for (wchar_t c : wideFromAnsi(ansi) + L'\\') {
+  for (wchar_t c : utf16FromAnsi(ansi) + L'\\') {
     if (c != L'\\' && c != L'/') {
       name += c;
     } else if (!name.empty()) {
@@ -145,7 +146,7 @@ class Capture {
   void copyForm(const Path& version, const pxps::FolderForm& form) {
     Path path = version;
     for (const std::wstring& name : pathOf(form.subKey)) path.push_back(name);
-    const std::wstring valueName = wideFromAnsi(form.valueName);
+    const std::wstring valueName = utf16FromAnsi(form.valueName);
     if (!form.numbered) {
       copyValue(path, valueName);
       return;
@@ -190,12 +191,11 @@ std::optional<std::pair<HKEY, Path>> earlierInstallation(
   if (path.empty()) return std::nullopt;
   const std::wstring root = path[0];
   path.erase(path.begin());
-  for (const auto& [name, longName, handle] :
-       {std::tuple{L"HKLM", L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-        std::tuple{L"HKCU", L"HKEY_CURRENT_USER", HKEY_CURRENT_USER}}) {
-    if (_wcsicmp(root.c_str(), name) == 0 ||
-        _wcsicmp(root.c_str(), longName) == 0) {
-      return std::pair{handle, path};
+  for (const pxps::RegistryRootRow& row : pxps::kRegistryRoots) {
+    const std::string shortName(row.prefix, pxps::prefixLength(row.root) - 1);
+    if (_wcsicmp(root.c_str(), utf16FromAnsi(shortName).c_str()) == 0 ||
+        _wcsicmp(root.c_str(), utf16FromAnsi(row.longName).c_str()) == 0) {
+      return std::pair{pxps::handleOf(row.root), path};
     }
   }
   return std::nullopt;
@@ -207,7 +207,7 @@ std::wstring labelOf(const ReferenceHost& host) {
   const auto label = config->second.find("InstallPathLabel");
   return label == config->second.end()
              ? L""
-             : wideFromAnsi(host.expand(label->second));
+             : utf16FromAnsi(host.expand(label->second));
 }
 
 // Keys below a root, and their values.
@@ -289,7 +289,7 @@ CaptureSummary captureMachine(const ReferenceHost* host,
   }
   capture.inEachPlace(HKEY_LOCAL_MACHINE, [&] {
     const pxps::SharedFolder& shared = pxps::kPhotoshopSharedFolder;
-    capture.copyValue(pathOf(shared.key), wideFromAnsi(shared.valueName));
+    capture.copyValue(pathOf(shared.key), utf16FromAnsi(shared.valueName));
   });
 
   CaptureSummary summary;

@@ -110,7 +110,7 @@ std::size_t foldersIn(const pxps::EditorRegistration& registration,
 // Of the proposals for the other architecture, the one that makes the
 // search find folders in the most of the version keys, the first of them at
 // equal counts: the architecture alone, then with the family named in
-// Editors, which the search without Editors needs for today's forms. None
+// Editors, which the classic search needs for today's forms. None
 // when no proposal finds one.
 const Proposal* proposalThatFinds(const pxps::EditorRegistration& registration,
                                   const EditorSearch& now,
@@ -142,7 +142,10 @@ const Proposal* proposalThatFinds(const pxps::EditorRegistration& registration,
   return best;
 }
 
-std::string rootText(bool machine) { return machine ? "HKLM\\" : "HKCU\\"; }
+std::string rootText(bool machine) {
+  return pxps::prefixOf(machine ? pxps::RegistryRoot::kMachine
+                                : pxps::RegistryRoot::kUser);
+}
 
 // An editor in the view the search did not read.
 void otherView(const SearchedRegistration& s, const EditorSearch& search,
@@ -176,7 +179,7 @@ void otherView(const SearchedRegistration& s, const EditorSearch& search,
   hints.push_back(hint);
 }
 
-// Versions whose folders the search without Editors does not read, in a
+// Versions whose folders the classic search does not read, in a
 // registration it reads in part or not at all.
 void readOnlyWithEditors(const SearchedRegistration& s,
                          const EditorSearch& search,
@@ -258,13 +261,11 @@ std::vector<std::string> valuesBesideTheLabel(const std::string& keyText,
                                               const std::string& valueName,
                                               bool& slip) {
   slip = false;
-  const std::string prefix = keyText.substr(0, 5);
-  const HKEY root = prefix == "HKLM\\"   ? HKEY_LOCAL_MACHINE
-                    : prefix == "HKCU\\" ? HKEY_CURRENT_USER
-                                         : nullptr;
+  const auto root = pxps::rootNamedBy(keyText);
   if (!root) return {};
   const auto key = pxps::openKeyForReading(
-      root, wideFromAnsi(keyText.substr(prefix.size())).c_str(), 0);
+      pxps::handleOf(*root),
+      utf16FromAnsi(keyText.substr(pxps::prefixLength(*root))).c_str(), 0);
   if (!key) return {};
   std::vector<std::string> names;
   wchar_t name[16384];
