@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/code_page.h"
 #include "host/machine_file.h"
 #include "tests/fixtures/fixture_constants.h"
 #include "tests/fixtures/plugin_session.h"
@@ -136,7 +137,7 @@ TEST_F(CodePages, TheDefaultAndTheEarlierInstallationsKeyAreTheInstallersText) {
     defaultPath = "C:\\Default \xc3";
     keyName = "Product \xc3";
   }
-  const std::wstring wideKey = pxhost::wideFromAnsi(keyName);
+  const std::wstring wideKey = pxhost::utf16FromAnsi(keyName);
   RegistryTree registry;
   registry.alsoRemove(HKEY_CURRENT_USER, kEarlierKey);
   {
