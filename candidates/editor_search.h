@@ -50,7 +50,7 @@ void appendEditorFolders(const EditorSearch& search, const HostText& host,
 // Whether the classic search reads the registration.
 bool readByClassicSearch(const EditorRegistration& registration);
 
-// The classic search's two halves, as the first release named them, in
+// The classic search's two halves, under their first names, in
 // the 32-bit view, for a host in the ANSI code page.
 CandidateList GetPhotoshopDirectories();
 CandidateList GetPSPDirectories();

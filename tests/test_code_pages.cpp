@@ -94,7 +94,7 @@ const FolderCase kFolders[] = {
      "C:\\\xf0\x9f\x98\x80"},
 };
 
-// Each folder as Photoshop 9's PluginPath, in the first release's search and
+// Each folder as Photoshop 9's PluginPath, in the classic search and
 // with Editors, and as the earlier installation.
 TEST_F(CodePages, EveryFolderIsWrittenExactlyOrIsNoCandidate) {
   for (const FolderCase& c : kFolders) {

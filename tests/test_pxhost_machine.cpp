@@ -40,10 +40,6 @@ class PxhostMachine : public pxtest::PxhostOnSamples {
     return pxtest::ansiWindowsPath(pxtest::kSamples + "/registry/" + name);
   }
 
-  void import(const std::string& windowsPath) {
-    ASSERT_EQ(pxtest::importRegFile(windowsPath), 0u) << windowsPath;
-  }
-
   // pxhost on a replay of machinePath, as this Windows kind.
   static ProcessResult replayed(std::vector<std::string> arguments,
                                 const std::string& machinePath) {
@@ -114,7 +110,7 @@ TEST_F(PxhostMachine, EachSampleRunsAsThroughAnImport) {
   ASSERT_GE(samples.size(), 6u);
   for (const std::string& sample : samples) {
     SCOPED_TRACE(sample);
-    import(samplePath(sample));
+    importSample(sample);
     for (const auto& run : kRuns) {
       SCOPED_TRACE(run.size());
       expectSameRun(replayed(run, samplePath(sample)),
@@ -131,7 +127,7 @@ TEST_F(PxhostMachine, ACaptureOfEachImportedSampleReplaysAsTheImport) {
       (pxhost::runsOn64BitWindows() ? "64" : "32") + ".reg");
   for (const std::string& sample : sampleNames()) {
     SCOPED_TRACE(sample);
-    import(samplePath(sample));
+    importSample(sample);
     const ProcessResult real = runPxhost(withSampleConfig({}));
     // The run after the capture is the run on this machine.
     const ProcessResult captured =
@@ -167,7 +163,7 @@ TEST_F(PxhostMachine, ACaptureAloneWritesTheFileAndSaysWhatToSendBack) {
   ASSERT_TRUE(CopyFileA(pxtest::ansiWindowsPath(PXHOST_EXE).c_str(),
                         exe.c_str(), FALSE));
   const std::string capture = pxtest::ansiWindowsPath(dir + "/machine.reg");
-  import(samplePath("todays-machine.reg"));
+  importSample("todays-machine.reg");
   const ProcessResult alone = pxtest::runProcess(exe, {"--capture", capture});
   EXPECT_EQ(alone.exitCode, 0u) << alone.err;
   EXPECT_EQ(alone.err, "");
@@ -223,7 +219,7 @@ TEST_F(PxhostMachine, AWindowsFlagAgainstTheFileIsNamed) {
 }
 
 TEST_F(PxhostMachine, TheRegistryPxhostRunsOnIsNotRead) {
-  import(samplePath("photoshop-and-psp.reg"));
+  importSample("photoshop-and-psp.reg");
   const ProcessResult run = replayed({}, samplePath("nothing-installed.reg"));
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_TRUE(hasLine(
@@ -231,9 +227,14 @@ TEST_F(PxhostMachine, TheRegistryPxhostRunsOnIsNotRead) {
       << run.out;
   // Later files override earlier ones: the removals of the second take
   // away the editors of the first.
-  const ProcessResult both = runPxhost(
-      withSampleConfig({"--machine", samplePath("two-photoshops.reg"),
-                        "--machine", samplePath("nothing-installed.reg")}));
+  const std::string removals = pxtest::ansiWindowsPath(pxtest::scratchFile(
+      "removals-" + windowsBits() + ".reg",
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Adobe]\r\n"
+      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Adobe]\r\n"
+      "[-HKEY_CURRENT_USER\\Software\\Example Filters]\r\n"));
+  const ProcessResult both = runPxhost(withSampleConfig(
+      {"--machine", samplePath("two-photoshops.reg"), "--machine", removals}));
   EXPECT_TRUE(
       hasLine(both.out,
               R"(  InstallPath = "C:\Program Files\Example Filters\Sharpen")"))
