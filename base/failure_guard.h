@@ -38,19 +38,32 @@ const char* currentFailureText(const char* unknownText);
 // and raised after the box when the work was called off inside it.
 void reportCurrentFailure(const char* caption, const char* unknownText);
 
+// Where a guarded section's failure goes: into its box, the work going on
+// after it; or on, as raised, to a caller that tells its host of failures
+// itself and shows no box.
+enum class FailureReport : bool { kInBox, kPassedOn };
+
 // Runs body; a raised plain text, a standard exception or anything else ends
-// it in one box under caption, and the call returns normally, unless the
-// work it is part of was called off inside that box: then it raises
-// WorkCalledOff, for the work's entry routine to stop.
+// it as report says: in one box under caption, and the call returns
+// normally, unless the work it is part of was called off inside that box:
+// then it raises WorkCalledOff, for the work's entry routine to stop.
 template <class Body>
-void runGuarded(const char* caption, Body&& body,
+void runGuarded(const char* caption, FailureReport report, Body&& body,
                 const char* unknownText = kUnknownExceptionText) {
   if (!prepareThreadForFailures(caption)) return;
   try {
     body();
   } catch (...) {
+    if (report == FailureReport::kPassedOn) throw;
     reportCurrentFailure(caption, unknownText);
   }
+}
+
+// The same, every failure in its box.
+template <class Body>
+void runGuarded(const char* caption, Body&& body,
+                const char* unknownText = kUnknownExceptionText) {
+  runGuarded(caption, FailureReport::kInBox, body, unknownText);
 }
 
 // The guard of an entry routine: body is the work of one call from the

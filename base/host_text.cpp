@@ -70,15 +70,16 @@ std::size_t HostText::firstUnheld(std::wstring_view text) const {
 
 std::string HostText::bytesOf(std::wstring_view text) const {
   if (text.empty()) return {};
-  const int length = toCodePage(codePage_, text, nullptr, 0, nullptr);
+  const UINT codePage = bytesCodePage();
+  const int length = toCodePage(codePage, text, nullptr, 0, nullptr);
   std::string bytes(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) toCodePage(codePage_, text, bytes.data(), length, nullptr);
+  if (length > 0) toCodePage(codePage, text, bytes.data(), length, nullptr);
   return bytes;
 }
 
 std::wstring HostText::wideOf(std::string_view bytes) const {
   if (bytes.empty()) return {};
-  const UINT codePage = isUnicode() ? CP_ACP : codePage_;
+  const UINT codePage = bytesCodePage();
   const int size = static_cast<int>(bytes.size());
   const int length =
       MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);

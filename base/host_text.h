@@ -5,6 +5,9 @@
 // character has a place, or as UTF-16 (a Unicode host), which holds them
 // all. The search asks this rule while it makes candidates, so that a
 // folder the host could not be given exactly is no candidate at all.
+// Where a host's texts are held as bytes (the configuration's), they are in
+// its code page: for a Unicode host UTF-8, which holds every character as
+// UTF-16 does.
 
 #include <windows.h>
 
@@ -44,7 +47,8 @@ class HostText {
   // lengthOf found held; the ANSI host's own conversion.
   std::string bytesOf(std::wstring_view text) const;
 
-  // A text the host gave, in UTF-16: for reading the registry with it.
+  // A text the host gave, from its bytes, in UTF-16: for reading the
+  // registry with it.
   std::wstring wideOf(std::string_view bytes) const;
 
   static constexpr std::size_t kLongestHeld = 512;
@@ -52,6 +56,7 @@ class HostText {
  private:
   static constexpr UINT kUtf16 = 1200;
   explicit HostText(UINT codePage) : codePage_(codePage) {}
+  UINT bytesCodePage() const { return isUnicode() ? CP_UTF8 : codePage_; }
 
   UINT codePage_;
 };

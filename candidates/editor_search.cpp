@@ -102,7 +102,7 @@ class RegistrationWalk {
     buffer_ = &buffer;
     const bool sections = !search_.classic() || registration_.classicSection;
     if (registration_.naming == VersionNaming::kNoVersionKeys) {
-      runGuarded(registration_.sectionCaption,
+      runGuarded(registration_.sectionCaption, search_.failures,
                  [&] { readRegistrationKeyItself(); });
       return;
     }
@@ -113,7 +113,7 @@ class RegistrationWalk {
         return;
       }
       if (sections) {
-        runGuarded(registration_.sectionCaption,
+        runGuarded(registration_.sectionCaption, search_.failures,
                    [&] { readVersionKey(*name); });
       } else {
         readVersionKey(*name);
@@ -421,7 +421,7 @@ void appendSharedFolder(const CandidateList& photoshops,
   const SharedFolder& shared = kPhotoshopSharedFolder;
   const char* const caption =
       familyRow(EditorFamily::kPhotoshopSharedFolder).searchCaption;
-  runGuarded(caption, [&] {
+  runGuarded(caption, search.failures, [&] {
     const REGSAM view = machineViewOf(search);
     const std::optional<float> version = sharedFolderVersion(photoshops);
     Look look{LookAt::kSharedFolderKey, LookOutcome::kNoPhotoshopLoadingIt};
@@ -474,9 +474,11 @@ CandidateList searchRegistration(const EditorRegistration& registration,
                                  const HostText& host,
                                  SearchObserver* observer) {
   CandidateList candidates;
-  runGuarded(familyRow(registration.family).searchCaption, [&] {
-    RegistrationWalk(registration, search, host, observer, candidates).run();
-  });
+  runGuarded(
+      familyRow(registration.family).searchCaption, search.failures, [&] {
+        RegistrationWalk(registration, search, host, observer, candidates)
+            .run();
+      });
   return candidates;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/failure_guard.h"
 #include "base/host_text.h"
 #include "candidates/editor_layouts.h"
 #include "candidates/ps_plug_dir.h"
@@ -19,6 +20,10 @@ struct EditorSearch {
   PluginArchitecture architecture = PluginArchitecture::kX86;
   // Whether each candidate is given the name people know its editor by.
   bool names = false;
+  // What a failure inside one of the search's sections does: its box, and
+  // the next section is read; or it ends the whole search, for a caller
+  // that tells its host of failures itself.
+  FailureReport failures = FailureReport::kInBox;
 
   bool classic() const { return families.empty(); }
   bool asksFor(EditorFamily family) const { return families.has(family); }
@@ -35,7 +40,8 @@ struct EditorSearch {
 // that host could not be given exactly is none. A failure
 // while one version key is handled ends in a box and the next is read, if
 // the registration has a section for this search; any other failure ends in
-// a box and the folders found so far are returned.
+// a box and the folders found so far are returned. A search whose failures
+// are passed on raises them instead.
 CandidateList searchRegistration(const EditorRegistration& registration,
                                  const EditorSearch& search,
                                  const HostText& host,

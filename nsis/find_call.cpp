@@ -1,9 +1,5 @@
 #include "nsis/find_call.h"
 
-#include <windows.h>
-
-#include <optional>
-
 #include "base/ascii_text.h"
 #include "base/decimal_text.h"
 #include "candidates/editor_names.h"
@@ -15,30 +11,10 @@
 namespace pxps::nsis {
 namespace {
 
+// The installer is a Unicode host: the configuration holds the switches'
+// values in its bytes, UTF-8, every character as given.
 std::wstring widened(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(
-      CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                      wide.data(), length);
-  return wide;
-}
-
-// The text in the ANSI code page the search reads the registry in, or
-// nothing when the code page lacks one of its characters.
-std::optional<std::string> narrowed(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  BOOL lacking = FALSE;
-  const int length = WideCharToMultiByte(
-      CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-      nullptr, 0, nullptr, &lacking);
-  if (lacking || length <= 0) return std::nullopt;
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
-                      static_cast<int>(text.size()), narrow.data(), length,
-                      nullptr, nullptr);
-  return narrow;
+  return HostText::unicode().wideOf(text);
 }
 
 bool sameName(const std::wstring& a, const char* b) {
@@ -79,9 +55,8 @@ std::wstring requiredSwitches() {
   return list;
 }
 
-constexpr char kLacking[] =
-    " holds a character the ANSI code page lacks, which the search cannot "
-    "read.";
+constexpr char kHalfACharacter[] =
+    " holds half of a surrogate pair, which is no character of any text.";
 
 std::wstring faultAbout(const std::wstring& name, const char* what) {
   return L"nsPxPS::Find: /" + name + widened(what);
@@ -155,15 +130,16 @@ FindAnswer answerFind(const std::vector<Switch>& switches) {
   answer.fault = sortSwitches(switches, given);
   if (!answer.fault.empty()) return answer;
 
+  const HostText installer = HostText::unicode();
   Configuration config;
   for (const ConfigParameterRow& parameter : kConfigParameters) {
     if (!readBySearch(parameter)) continue;
-    const auto narrow = narrowed(given.values[indexOf(parameter.parameter)]);
-    if (!narrow) {
-      answer.fault = faultAbout(widened(parameter.name), kLacking);
+    const std::wstring& value = given.values[indexOf(parameter.parameter)];
+    if (installer.firstUnheld(value) != std::wstring::npos) {
+      answer.fault = faultAbout(widened(parameter.name), kHalfACharacter);
       return answer;
     }
-    config.texts[parameter.parameter] = *narrow;
+    config.texts[parameter.parameter] = installer.bytesOf(value);
   }
   for (const ConfigParameterRow& parameter : kConfigParameters) {
     if (!parameter.required || !config.texts[parameter.parameter].empty()) {
@@ -184,10 +160,13 @@ FindAnswer answerFind(const std::vector<Switch>& switches) {
     return answer;
   }
   config.options.search.names = true;
+  // A box would hold a silent installation until someone clicks it: a
+  // failure anywhere in the search is the answer's error instead.
+  config.options.search.failures = FailureReport::kPassedOn;
 
   // The installer takes UTF-16: every folder the registry records is one
   // it can be given.
-  CandidateList ordered = orderedCandidates(config, HostText::unicode());
+  CandidateList ordered = orderedCandidates(config, installer);
   for (PSPlugDir& candidate : ordered) {
     offerProductFolder(candidate, given.productName);
   }

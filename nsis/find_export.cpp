@@ -6,6 +6,7 @@
 #include "base/failure_guard.h"
 #include "nsis/find_call.h"
 #include "nsis/nsis_stack.h"
+#include "nsis/switches.h"
 #include "runtime/thread_locals.h"
 #include "runtime/unload.h"
 
@@ -27,13 +28,17 @@ void find(int stringSize, StackEntry** stacktop,
     setErrorFlag(extra);
     return;
   }
+  bool switchesTaken = false;
   try {
-    const auto texts =
-        poppedTexts(answerFind(popSwitches(stack)), stack.stringSize());
+    const std::vector<Switch> switches = popSwitches(stack);
+    switchesTaken = true;
+    const auto texts = poppedTexts(answerFind(switches), stack.stringSize());
     if (texts.front() == kErrorWord) setErrorFlag(extra);
     if (!stack.pushInPopOrder(texts)) throw std::bad_alloc();
   } catch (...) {
-    dropSwitches(stack);
+    // What is on top once the switches are taken is the script's own, a
+    // slash or not.
+    if (!switchesTaken) dropSwitches(stack);
     stack.pushInPopOrder(kErrorWord, currentFailureText(kUnknownExceptionText));
     setErrorFlag(extra);
   }

@@ -151,6 +151,11 @@ const std::wstring kNeeds =
     L"nsPxPS::Find needs /InstallPathKey=, /InstallPathLabel= and "
     L"/DefaultPath=, each with a value; ";
 
+const std::wstring kEditorsTake =
+    L"Give it a comma-separated list of any of Photoshop,\nPhotoshop "
+    L"Elements, Paint Shop Pro (or PaintShop Pro),\nPhotoshop shared folder, "
+    L"PhotoLine and PhotoPlus,\nor leave it empty.\n";
+
 const Faulty kFaulty[] = {
     {"DefaultPath missing", todaysWith(L"DefaultPath", L""),
      kNeeds + L"/DefaultPath= is missing."},
@@ -158,10 +163,14 @@ const Faulty kFaulty[] = {
      kNeeds + L"/InstallPathKey= is empty."},
     {"Editors naming no family",
      todaysWith(L"Editors", L"/Editors=Photoshop, GIMP"),
-     L"nsPxPS::Find: /Editors= is \"Photoshop, GIMP\". Give it a "
-     L"comma-separated list of any of Photoshop,\nPhotoshop Elements, Paint "
-     L"Shop Pro (or PaintShop Pro),\nPhotoshop shared folder, PhotoLine and "
-     L"PhotoPlus,\nor leave it empty.\n"},
+     L"nsPxPS::Find: /Editors= is \"Photoshop, GIMP\". " + kEditorsTake},
+    // Named back as given, in letters the ANSI code page lacks.
+    {"Editors in Cyrillic", todaysWith(L"Editors", L"/Editors=Фотошоп"),
+     L"nsPxPS::Find: /Editors= is \"Фотошоп\". " + kEditorsTake},
+    {"a default folder with half a character",
+     todaysWith(L"DefaultPath", L"/DefaultPath=C:\\Filters\xd83d"),
+     L"nsPxPS::Find: /DefaultPath holds half of a surrogate pair, which is "
+     L"no character of any text."},
     {"architecture arm64",
      todaysWith(L"PluginArchitecture", L"/PluginArchitecture=arm64"),
      L"nsPxPS::Find: /PluginArchitecture= is \"arm64\". Give it x86 or x64, "
@@ -198,12 +207,35 @@ TEST_P(NsisFindFaulty, GivesItsErrorTextAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(Configurations, NsisFindFaulty,
                          ::testing::ValuesIn(kFaulty), pxtest::ParamName{});
 
+// The earlier installation's key and value and the default folder named in
+// letters the ANSI code page lacks (Cyrillic under 1252): read and handed
+// back exactly.
+TEST_F(NsisFind, TakesSwitchValuesBeyondTheAnsiCodePageExactly) {
+  ASSERT_EQ(GetACP(), 1252u);
+  const std::wstring earlier = L"C:\\Фильтры Ивана\\Sharpen";
+  registry_.setText(HKEY_CURRENT_USER, L"Software\\PxTest\\Фильтры Ивана",
+                    L"Папка", earlier);
+  auto named = todaysSwitches();
+  named[0].second = L"HKCU\\Software\\PxTest\\Фильтры Ивана";
+  named[1].second = L"Папка";
+  named[2].second = L"C:\\Users\\Иван\\Filters";
+  const NsisAnswer answer = session_.find(withScriptsOwn(switches(named)));
+  ASSERT_GE(answer.stack.size(), 9u);
+  EXPECT_EQ(answer.stack[0], L"ok") << utf8(answer.stack[1]);
+  EXPECT_EQ(answer.stack[1], earlier);
+  EXPECT_EQ(answer.stack[4], L"Earlier installation");
+  EXPECT_EQ(answer.stack[answer.stack.size() - 3], named[2].second);
+  EXPECT_EQ(answer.stack[answer.stack.size() - 2], L"Default folder");
+}
+
 // Each allocation of the call failed in turn, alone and from that one on:
-// every block given back, every key closed, and the answer either the whole
-// one, an error, or fewer lines after a box that said why.
-TEST_F(NsisFind, EveryAllocationFailingGivesNoSilentWrongAnswer) {
-  const std::vector<std::wstring> entries =
-      withScriptsOwn(switches(todaysSwitches()));
+// every block given back, every key closed, no box (a silent installation
+// would wait for a click), and the answer either the whole one or the
+// error, with the script's own entries beneath it untouched.
+TEST_F(NsisFind, EveryAllocationFailingGivesTheWholeAnswerOrTheError) {
+  // The script's own entries may start with a slash too.
+  std::vector<std::wstring> entries = switches(todaysSwitches());
+  entries.insert(entries.end(), {L"/END", L"/Editors=GIMP", kScriptsOwn});
   // The thread's first entry makes what it keeps until it ends.
   session_.find(entries);
   const std::size_t blocksBefore = session_.heap.liveBlocks();
@@ -229,21 +261,12 @@ TEST_F(NsisFind, EveryAllocationFailingGivesNoSilentWrongAnswer) {
       EXPECT_EQ(session_.heap.liveBlocks(), blocksBefore) << "blocks left";
       EXPECT_EQ(session_.registry.openKeys(), 0u) << "keys left open";
       EXPECT_EQ(session_.heap.guardViolations(), 0u);
-      ASSERT_FALSE(answer.stack.empty());
-      EXPECT_EQ(answer.stack.back(), kScriptsOwn);
+      EXPECT_TRUE(session_.boxes.boxes().empty()) << "a box";
       if (answer.stack == baseline.stack) continue;
-      if (answer.stack[0] == L"error") {
-        EXPECT_EQ(answer.stack.size(), 3u);
-        EXPECT_EQ(answer.stack[1], L"std::bad_alloc");
-        EXPECT_TRUE(answer.errorFlag);
-        continue;
-      }
-      // A search section that failed says so in its box, and the others'
-      // folders are still offered.
-      ASSERT_FALSE(session_.boxes.boxes().empty()) << "a silent wrong answer";
-      for (const pxhost::CapturedBox& box : session_.boxes.boxes()) {
-        EXPECT_EQ(box.text, "std::bad_alloc") << box.caption;
-      }
+      const std::vector<std::wstring> error = {L"error", L"std::bad_alloc",
+                                               L"/Editors=GIMP", kScriptsOwn};
+      EXPECT_EQ(answer.stack, error) << utf8(answer.stack.front());
+      EXPECT_TRUE(answer.errorFlag);
     }
   }
 }
