@@ -155,6 +155,10 @@ std::string utf8FromAnsi(const std::string& ansi) {
   return multiByteFrom(CP_UTF8, utf16From(ansiCodePage(), 0, ansi), nullptr);
 }
 
+std::string utf8FromUtf16(const std::wstring& utf16) {
+  return multiByteFrom(CP_UTF8, utf16, nullptr);
+}
+
 void writeText(std::FILE* stream, const std::string& ansi) {
   const HANDLE handle =
       reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

@@ -33,6 +33,9 @@ AnsiConversion ansiFromUtf16(const std::wstring& utf16);
 std::string ansiShowingEveryCharacter(const std::wstring& utf16);
 
 std::string utf8FromAnsi(const std::string& ansi);
+// UTF-8 from UTF-16, every character as it is: for a text the module holds
+// in UTF-16 written where UTF-8 is read (a message, a command line).
+std::string utf8FromUtf16(const std::wstring& utf16);
 
 // UTF-16 from the ANSI code page, as the ANSI registry functions take a
 // name or a text.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/code_page.h"
 #include "nsis/find_call.h"
 #include "tests/fixtures/nsis_session.h"
 #include "tests/fixtures/registry_tree.h"
@@ -21,14 +22,6 @@ using pxtest::switches;
 
 // What a script leaves beneath the call's own entries.
 const std::wstring kScriptsOwn = L"the script's own";
-
-std::string utf8(const std::wstring& wide) {
-  std::string text(wide.size() * 3, '\0');
-  text.resize(WideCharToMultiByte(
-      CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-      static_cast<int>(text.size()), nullptr, nullptr));
-  return text;
-}
 
 // Today's machine searched for a 64-bit plug-in, with the earlier
 // installation's record read.
@@ -195,7 +188,7 @@ TEST_P(NsisFindFaulty, GivesItsErrorTextAndNothingElse) {
   const std::vector<std::wstring> expected = {L"error", GetParam().text,
                                               kScriptsOwn};
   EXPECT_EQ(answer.stack, expected)
-      << utf8(answer.stack.size() > 1 ? answer.stack[1] : L"");
+      << pxhost::utf8FromUtf16(answer.stack.size() > 1 ? answer.stack[1] : L"");
   EXPECT_TRUE(answer.errorFlag);
   EXPECT_TRUE(session_.boxes.boxes().empty());
   for (const auto function : {pxhost::RegistryFunction::kOpenKey,
@@ -221,7 +214,7 @@ TEST_F(NsisFind, TakesSwitchValuesBeyondTheAnsiCodePageExactly) {
   named[2].second = L"C:\\Users\\Иван\\Filters";
   const NsisAnswer answer = session_.find(withScriptsOwn(switches(named)));
   ASSERT_GE(answer.stack.size(), 9u);
-  EXPECT_EQ(answer.stack[0], L"ok") << utf8(answer.stack[1]);
+  EXPECT_EQ(answer.stack[0], L"ok") << pxhost::utf8FromUtf16(answer.stack[1]);
   EXPECT_EQ(answer.stack[1], earlier);
   EXPECT_EQ(answer.stack[4], L"Earlier installation");
   EXPECT_EQ(answer.stack[answer.stack.size() - 3], named[2].second);
@@ -265,7 +258,8 @@ TEST_F(NsisFind, EveryAllocationFailingGivesTheWholeAnswerOrTheError) {
       if (answer.stack == baseline.stack) continue;
       const std::vector<std::wstring> error = {L"error", L"std::bad_alloc",
                                                L"/Editors=GIMP", kScriptsOwn};
-      EXPECT_EQ(answer.stack, error) << utf8(answer.stack.front());
+      EXPECT_EQ(answer.stack, error)
+          << pxhost::utf8FromUtf16(answer.stack.front());
       EXPECT_TRUE(answer.errorFlag);
     }
   }

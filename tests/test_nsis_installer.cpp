@@ -1,15 +1,20 @@
 // The example NSIS installer, built by makensis, run silently on the sample
 // machines: its copies land in exactly the folders the module's own search
 // gives for each architecture, its uninstaller leaves none of them, a
-// second installation finds the first, a folder in any script reaches it
-// exactly, and a faulty configuration installs nothing.
+// second installation finds the first, a folder or a vendor in any script
+// reaches it exactly, and a faulty configuration installs nothing. Every
+// wait on an installer has its end: a hung one fails its test.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+// Needs windows.h before it.
+#include <tlhelp32.h>
+
 #include <string>
 #include <vector>
 
+#include "host/code_page.h"
 #include "host/registry_view.h"
 #include "host/windows_path.h"
 #include "nsis/find_call.h"
@@ -22,21 +27,7 @@ namespace {
 using pxps::nsis::FindAnswer;
 using pxps::nsis::FoundLine;
 
-std::wstring utf16(const std::string& ansi) {
-  std::wstring wide(ansi.size(), L'\0');
-  wide.resize(MultiByteToWideChar(CP_ACP, 0, ansi.data(),
-                                  static_cast<int>(ansi.size()), wide.data(),
-                                  static_cast<int>(wide.size())));
-  return wide;
-}
-
-std::string utf8(const std::wstring& wide) {
-  std::string text(wide.size() * 3, '\0');
-  text.resize(WideCharToMultiByte(
-      CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-      static_cast<int>(text.size()), nullptr, nullptr));
-  return text;
-}
+using pxhost::utf8FromUtf16;
 
 std::wstring environment(const wchar_t* name) {
   wchar_t value[MAX_PATH] = {};
@@ -44,31 +35,48 @@ std::wstring environment(const wchar_t* name) {
   return value;
 }
 
+// The example's vendor, and one named in letters the ANSI code page lacks
+// (Cyrillic under 1252), as the second build of the example names it: its
+// default folders and its key, where the next installation finds this one,
+// are named so too.
+const std::wstring kVendor = L"Example Filters";
+const std::wstring kCyrillicVendor =
+    pxhost::utf16FromUtf8(PXPS_CYRILLIC_VENDOR).value();
+
+// An installer or uninstaller ends in seconds, under load in a minute or two;
+// one that has not after this is hung.
+constexpr DWORD kInstallerTimeoutSeconds = 300;
+
 // One build of the plug-in, as the example installs it.
 struct Build {
   std::wstring architecture;  // x86 or x64
   std::wstring earlierValue;  // where its earlier installation is recorded
   std::wstring defaultFolder;
+  std::wstring key;  // the key of the earlier installation's values
 };
 
-// The builds the example installs on this Windows: both on a 64-bit one,
-// the 32-bit one alone on a 32-bit Windows.
-std::vector<Build> builds() {
-  const std::wstring suffix = L"\\Example Filters\\Sharpen";
+// The builds the example of vendor installs on this Windows: both on a
+// 64-bit one, the 32-bit one alone on a 32-bit Windows.
+std::vector<Build> builds(const std::wstring& vendor) {
+  const std::wstring suffix = L"\\" + vendor + L"\\Sharpen";
+  const std::wstring key = L"HKCU\\Software\\" + vendor + L"\\Sharpen";
   if (!pxhost::runsOn64BitWindows()) {
-    return {{L"x86", L"PluginFolder", environment(L"ProgramFiles") + suffix}};
+    return {
+        {L"x86", L"PluginFolder", environment(L"ProgramFiles") + suffix, key}};
   }
-  return {{L"x86", L"PluginFolder", environment(L"ProgramFiles(x86)") + suffix},
-          {L"x64", L"PluginFolder64", environment(L"ProgramW6432") + suffix}};
+  return {
+      {L"x86", L"PluginFolder", environment(L"ProgramFiles(x86)") + suffix,
+       key},
+      {L"x64", L"PluginFolder64", environment(L"ProgramW6432") + suffix, key}};
 }
 
 // What the module's own search gives the build, asked as the example asks.
 FindAnswer searched(const Build& build) {
   const std::vector<pxps::nsis::Switch> switches = {
-      {L"InstallPathKey", L"HKCU\\Software\\Example Filters\\Sharpen", true},
+      {L"InstallPathKey", build.key, true},
       {L"InstallPathLabel", build.earlierValue, true},
       {L"DefaultPath", build.defaultFolder, true},
-      {L"Editors", utf16(PXPS_EXAMPLE_EDITORS), true},
+      {L"Editors", pxhost::utf16FromAnsi(PXPS_EXAMPLE_EDITORS), true},
       {L"PluginArchitecture", build.architecture, true},
       {L"ProductName", L"Sharpen", true}};
   return pxps::nsis::answerFind(switches);
@@ -95,6 +103,14 @@ std::wstring parentOf(const std::wstring& folder) {
   return folder.substr(0, folder.rfind(L'\\'));
 }
 
+// An installer run and waited for, never longer than kInstallerTimeoutSeconds;
+// an NSIS installer reads its own options from the raw command line,
+// unquoted.
+pxtest::ProcessResult runInstaller(const std::string& program,
+                                   const std::string& options) {
+  return pxtest::runProcessUtf8(program, {}, options, kInstallerTimeoutSeconds);
+}
+
 class ExampleInstaller : public pxtest::PxhostOnSamples {
  protected:
   ExampleInstaller() {
@@ -102,10 +118,16 @@ class ExampleInstaller : public pxtest::PxhostOnSamples {
     // named.
     registry_.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\Adobe");
     registry_.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\Serif");
-    registry_.alsoRemove(HKEY_LOCAL_MACHINE,
-                         "Software\\Microsoft\\Windows\\CurrentVersion\\"
-                         "Uninstall\\Example Filters Sharpen");
+    for (const std::wstring& vendor : {kVendor, kCyrillicVendor}) {
+      registry_.alsoRemove(HKEY_CURRENT_USER, L"Software\\" + vendor);
+      registry_.alsoRemove(HKEY_LOCAL_MACHINE,
+                           L"Software\\Microsoft\\Windows\\CurrentVersion\\"
+                           L"Uninstall\\" +
+                               vendor + L" Sharpen");
+    }
   }
+
+  std::vector<Build> builds() const { return ::builds(vendor_); }
 
   // The sample machine, with each editor's folder made on the disk and
   // nothing left of an earlier test's installation.
@@ -121,28 +143,25 @@ class ExampleInstaller : public pxtest::PxhostOnSamples {
     removeUninstaller();
   }
 
-  static void removeUninstaller() {
+  void removeUninstaller() const {
     const std::wstring folder = builds().front().defaultFolder;
     DeleteFileW((folder + L"\\Uninstall.exe").c_str());
     RemoveDirectoryW(folder.c_str());
   }
 
-  // An NSIS installer reads its own options from the raw command line,
-  // unquoted.
   static pxtest::ProcessResult install(const char* installer,
                                        const std::string& options = "/S") {
-    return pxtest::runProcessUtf8(pxhost::windowsPathFor(installer), {},
-                                  options);
+    return runInstaller(pxhost::windowsPathFor(installer), options);
   }
 
   // The uninstaller where the example puts it, run in place so that it ends
   // when it is done; run so, it leaves itself to its caller to remove.
-  static DWORD uninstall() {
+  DWORD uninstall() const {
     const std::wstring folder = builds().front().defaultFolder;
     const std::wstring uninstaller = folder + L"\\Uninstall.exe";
-    const DWORD status =
-        pxtest::runProcessUtf8(utf8(uninstaller), {}, "/S _?=" + utf8(folder))
-            .exitCode;
+    const DWORD status = runInstaller(utf8FromUtf16(uninstaller),
+                                      "/S _?=" + utf8FromUtf16(folder))
+                             .exitCode;
     removeUninstaller();
     return status;
   }
@@ -150,29 +169,32 @@ class ExampleInstaller : public pxtest::PxhostOnSamples {
   // Every folder the search gives a build, with whether it holds the copy.
   static void expectCopies(const Build& build, std::size_t linesWithCopy) {
     const FindAnswer found = searched(build);
-    ASSERT_TRUE(found.fault.empty()) << utf8(found.fault);
+    ASSERT_TRUE(found.fault.empty()) << utf8FromUtf16(found.fault);
     for (std::size_t k = 0; k < found.lines.size(); ++k) {
       EXPECT_EQ(exists(copyIn(found.lines[k].folder, build)), k < linesWithCopy)
-          << utf8(build.architecture) << " line " << k + 1 << ": "
-          << utf8(found.lines[k].folder);
+          << utf8FromUtf16(build.architecture) << " line " << k + 1 << ": "
+          << utf8FromUtf16(found.lines[k].folder);
     }
   }
 
-  static void expectNoCopies(const std::vector<FindAnswer>& before) {
+  void expectNoCopies(const std::vector<FindAnswer>& before) const {
     const std::vector<Build> each = builds();
     for (std::size_t b = 0; b < each.size(); ++b) {
       for (const FoundLine& line : before[b].lines) {
-        EXPECT_FALSE(exists(copyIn(line.folder, each[b]))) << utf8(line.folder);
-        EXPECT_FALSE(exists(line.folder)) << utf8(line.folder);
+        EXPECT_FALSE(exists(copyIn(line.folder, each[b])))
+            << utf8FromUtf16(line.folder);
+        EXPECT_FALSE(exists(line.folder)) << utf8FromUtf16(line.folder);
       }
     }
   }
 
-  static std::vector<FindAnswer> searchedForEachBuild() {
+  std::vector<FindAnswer> searchedForEachBuild() const {
     std::vector<FindAnswer> found;
     for (const Build& build : builds()) found.push_back(searched(build));
     return found;
   }
+
+  std::wstring vendor_ = kVendor;
 };
 
 class ExampleInstallerOnSample
@@ -194,7 +216,7 @@ TEST_P(ExampleInstallerOnSample, InstallsIntoTheSearchsFoldersAndUninstalls) {
     EXPECT_EQ(after.lines.front().folder, before[b].lines.front().folder);
     for (std::size_t k = 0; k < before[b].lines.size(); ++k) {
       EXPECT_EQ(exists(copyIn(before[b].lines[k].folder, build)), k == 0)
-          << utf8(before[b].lines[k].folder);
+          << utf8FromUtf16(before[b].lines[k].folder);
     }
   }
 
@@ -211,7 +233,7 @@ TEST_P(ExampleInstallerOnSample, InstallsIntoTheSearchsFoldersAndUninstalls) {
   for (std::size_t b = 0; b < builds().size(); ++b) {
     for (const FoundLine& line : before[b].lines) {
       EXPECT_TRUE(exists(copyIn(line.folder, builds()[b])))
-          << utf8(line.folder);
+          << utf8FromUtf16(line.folder);
     }
   }
   ASSERT_EQ(uninstall(), 0u);
@@ -254,7 +276,7 @@ std::string unicodeMachine() {
                             escaped(kCyrillicFolder) + L"\"\r\n\r\n[" + adobe +
                             L"\\Photoshop\\60.0]\r\n\"PluginPath\"=\"" +
                             escaped(kJapaneseFolder) + L"\"\r\n";
-  return utf8(text);
+  return utf8FromUtf16(text);
 }
 
 TEST_F(ExampleInstaller, InstallsIntoFoldersBeyondTheAnsiCodePage) {
@@ -274,10 +296,72 @@ TEST_F(ExampleInstaller, InstallsIntoFoldersBeyondTheAnsiCodePage) {
 
   ASSERT_EQ(install(PXPS_EXAMPLE_INSTALLER, "/S /EVERYFOLDER").exitCode, 0u);
   for (const FoundLine& line : found.lines) {
-    EXPECT_TRUE(exists(copyIn(line.folder, x86))) << utf8(line.folder);
+    EXPECT_TRUE(exists(copyIn(line.folder, x86))) << utf8FromUtf16(line.folder);
   }
   ASSERT_EQ(uninstall(), 0u);
   expectNoCopies(searchedForEachBuild());
+}
+
+// The example of a vendor named in Cyrillic under 1252, on a machine with no
+// editor: its default folders and the key of its earlier installation are
+// named so. It installs into those folders, the next installation finds
+// them through that key, and the uninstaller removes every copy.
+TEST_F(ExampleInstaller, TakesAVendorBeyondTheAnsiCodePage) {
+  ASSERT_EQ(GetACP(), 1252u);
+  vendor_ = kCyrillicVendor;
+  prepare("nothing-installed.reg");
+  const std::vector<FindAnswer> before = searchedForEachBuild();
+  ASSERT_EQ(install(PXPS_CYRILLIC_EXAMPLE_INSTALLER).exitCode, 0u);
+  for (std::size_t b = 0; b < builds().size(); ++b) {
+    const Build build = builds()[b];
+    ASSERT_EQ(before[b].lines.size(), 1u);
+    EXPECT_EQ(before[b].lines.front().folder, build.defaultFolder);
+    EXPECT_TRUE(exists(copyIn(build.defaultFolder, build)))
+        << utf8FromUtf16(build.defaultFolder);
+    const FindAnswer after = searched(build);
+    ASSERT_FALSE(after.lines.empty());
+    EXPECT_EQ(after.lines.front().name, L"Earlier installation");
+    EXPECT_EQ(after.lines.front().folder, build.defaultFolder);
+  }
+  ASSERT_EQ(install(PXPS_CYRILLIC_EXAMPLE_INSTALLER).exitCode, 0u);
+  for (const Build& build : builds()) expectCopies(build, 1);
+  ASSERT_EQ(uninstall(), 0u);
+  for (const Build& build : builds()) {
+    EXPECT_FALSE(exists(copyIn(build.defaultFolder, build)))
+        << utf8FromUtf16(build.defaultFolder);
+  }
+}
+
+// Whether a process of that file name runs in this Windows.
+bool isRunning(const wchar_t* fileName) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+       more = Process32NextW(snapshot, &entry)) {
+    found = _wcsicmp(entry.szExeFile, fileName) == 0;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// An installer that never ends is killed when the wait runs out, and the
+// test that waited is told so, well before the suite's own limit.
+TEST(InstallerWait, EndsInAFailureThatSaysSo) {
+  const ULONGLONG started = GetTickCount64();
+  try {
+    pxtest::runProcessUtf8(pxhost::windowsPathFor(PXPS_HUNG_INSTALLER), {},
+                           "/S", 2);
+    ADD_FAILURE() << "the wait returned as if the installer had ended";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_NE(std::string(failure.what()).find("had not ended after 2 s"),
+              std::string::npos)
+        << failure.what();
+  }
+  EXPECT_LT(GetTickCount64() - started, 60'000u);
+  ASSERT_TRUE(isRunning(L"nsis_installer_tests.exe")) << "sees no process";
+  EXPECT_FALSE(isRunning(L"HungSetup.exe")) << "left running";
 }
 
 }  // namespace

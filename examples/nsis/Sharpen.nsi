@@ -17,7 +17,9 @@ Unicode true
 !include x64.nsh
 
 !define PRODUCT "Sharpen"
-!define VENDOR "Example Filters"
+!ifndef VENDOR
+  !define VENDOR "Example Filters"
+!endif
 !define PRODUCT_KEY "Software\${VENDOR}\${PRODUCT}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${VENDOR} ${PRODUCT}"
 ; The editors to look for; see the guide for the names nsPxPS takes.

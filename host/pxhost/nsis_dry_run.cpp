@@ -18,14 +18,6 @@
 namespace pxhost {
 namespace {
 
-std::wstring wideFromAnsi(const std::string& text) {
-  std::wstring wide(text.size(), L'\0');
-  wide.resize(MultiByteToWideChar(CP_ACP, 0, text.data(),
-                                  static_cast<int>(text.size()), wide.data(),
-                                  static_cast<int>(wide.size())));
-  return wide;
-}
-
 // What each popped text is, as the script pops them.
 std::vector<std::string> labelled(const std::vector<std::wstring>& popped) {
   std::vector<std::string> lines;
@@ -65,7 +57,7 @@ void configureFromSwitches(const std::vector<std::string>& switches,
                            ReferenceHost& host) {
   for (const std::string& entry : switches) {
     const pxps::nsis::Switch taken =
-        pxps::nsis::switchFrom(wideFromAnsi(entry));
+        pxps::nsis::switchFrom(utf16FromAnsi(entry));
     for (const pxps::ConfigParameterRow& parameter : pxps::kConfigParameters) {
       if (taken.hasValue && pxps::readBySearch(parameter) &&
           pxps::equalIgnoringAsciiCase(ansiFromUtf16(taken.name).text,
@@ -84,7 +76,7 @@ int nsisDryRun(HMODULE plugin, const std::vector<std::string>& switches,
   std::vector<std::wstring> entries;
   std::vector<pxps::nsis::Switch> taken;
   for (const std::string& entry : switches) {
-    entries.push_back(wideFromAnsi(entry));
+    entries.push_back(utf16FromAnsi(entry));
     taken.push_back(pxps::nsis::switchFrom(entries.back()));
   }
   entries.push_back(L"/END");
