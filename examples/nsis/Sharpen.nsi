@@ -15,6 +15,7 @@ Unicode true
 !include FileFunc.nsh
 !include Sections.nsh
 !include x64.nsh
+!include WinMessages.nsh
 
 !define PRODUCT "Sharpen"
 !ifndef VENDOR
@@ -191,33 +192,47 @@ Function .onInit
 FunctionEnd
 
 
-; One checkbox for each folder found for an architecture whose build is
-; chosen, named as nsPxPS names it.
-!macro FolderBoxes ARCH SECTION
+; The folders found for each architecture whose build is chosen, one line
+; each with its checkbox, named as nsPxPS names it, in a list that scrolls
+; when a machine has more folders than fit.
+Var FolderList
+
+; Appends a line to the list and checks it if it is chosen; its number in
+; the list is the line's LineN.
+!macro FolderLines ARCH SECTION
   ${If} ${SectionIsSelected} ${SECTION}
     ReadINIStr $R9 "${FOUND}" "${ARCH}" "Count"
     ${For} $R8 1 $R9
       ReadINIStr $R7 "${FOUND}" "${ARCH}" "Name$R8"
       ReadINIStr $R6 "${FOUND}" "${ARCH}" "Folder$R8"
-      ${NSD_CreateCheckbox} 0 "$R5u" 100% 10u "${ARCH}: $R7  ($R6)"
-      Pop $R4
-      WriteINIStr "${FOUND}" "${ARCH}" "Box$R8" "$R4"
+      StrCpy $R4 "${ARCH}: $R7  ($R6)"
+      ; LVITEM: mask, iItem, iSubItem, state, stateMask, pszText; the text
+      ; in a block of its own.
+      System::Call "*(&w${NSIS_MAX_STRLEN} R4)p.R3"
+      System::Call "*(i ${LVIF_TEXT}, i R5, i 0, i 0, i 0, p R3, i 0, i 0, p 0, i 0)p.R2"
+      SendMessage $FolderList ${LVM_INSERTITEM} 0 $R2
+      System::Free $R2
+      System::Free $R3
+      WriteINIStr "${FOUND}" "${ARCH}" "Line$R8" "$R5"
       ReadINIStr $R7 "${FOUND}" "${ARCH}" "Chosen$R8"
       ${If} $R7 == 1
-        ${NSD_Check} $R4
+        ; The checkbox is the line's state image: 2, checked.
+        System::Call "*(i ${LVIF_STATE}, i R5, i 0, i 0x2000, i ${LVIS_STATEIMAGEMASK}, p 0, i 0, i 0, p 0, i 0)p.R2"
+        SendMessage $FolderList ${LVM_SETITEMSTATE} $R5 $R2
+        System::Free $R2
       ${EndIf}
-      IntOp $R5 $R5 + 11
+      IntOp $R5 $R5 + 1
     ${Next}
   ${EndIf}
 !macroend
 
-!macro ChosenBoxes ARCH SECTION
+!macro ChosenLines ARCH SECTION
   ${If} ${SectionIsSelected} ${SECTION}
     ReadINIStr $R9 "${FOUND}" "${ARCH}" "Count"
     ${For} $R8 1 $R9
-      ReadINIStr $R4 "${FOUND}" "${ARCH}" "Box$R8"
-      ${NSD_GetState} $R4 $R7
-      ${If} $R7 == ${BST_CHECKED}
+      ReadINIStr $R5 "${FOUND}" "${ARCH}" "Line$R8"
+      SendMessage $FolderList ${LVM_GETITEMSTATE} $R5 ${LVIS_STATEIMAGEMASK} $R7
+      ${If} $R7 = 0x2000
         WriteINIStr "${FOUND}" "${ARCH}" "Chosen$R8" 1
       ${Else}
         WriteINIStr "${FOUND}" "${ARCH}" "Chosen$R8" 0
@@ -231,13 +246,24 @@ Function FoldersPage
   Pop $0
   ${NSD_CreateLabel} 0 0 100% 12u "Install ${PRODUCT} into these folders:"
   Pop $1
-  StrCpy $R5 14
-  !insertmacro FolderBoxes x86 ${SecX86}
-  !insertmacro FolderBoxes x64 ${SecX64}
+  nsDialogs::CreateControl SysListView32 \
+    ${DEFAULT_STYLES}|${WS_TABSTOP}|${WS_VSCROLL}|${WS_HSCROLL}|${LVS_REPORT}|${LVS_NOCOLUMNHEADER}|${LVS_SINGLESEL}|${LVS_SHOWSELALWAYS} \
+    ${WS_EX_CLIENTEDGE} 0 14u 100% -14u ""
+  Pop $FolderList
+  SendMessage $FolderList ${LVM_SETEXTENDEDLISTVIEWSTYLE} 0 ${LVS_EX_CHECKBOXES}|${LVS_EX_FULLROWSELECT}
+  ; One column; LVCOLUMN: mask, fmt, cx.
+  System::Call "*(i ${LVCF_WIDTH}, i 0, i 100, p 0, i 0, i 0)p.R2"
+  SendMessage $FolderList ${LVM_INSERTCOLUMN} 0 $R2
+  System::Free $R2
+  StrCpy $R5 0
+  !insertmacro FolderLines x86 ${SecX86}
+  !insertmacro FolderLines x64 ${SecX64}
+  ; As wide as the longest line: a long folder scrolls too.
+  SendMessage $FolderList ${LVM_SETCOLUMNWIDTH} 0 -1
   nsDialogs::Show
 FunctionEnd
 
 Function FoldersPageLeave
-  !insertmacro ChosenBoxes x86 ${SecX86}
-  !insertmacro ChosenBoxes x64 ${SecX64}
+  !insertmacro ChosenLines x86 ${SecX86}
+  !insertmacro ChosenLines x64 ${SecX64}
 FunctionEnd
