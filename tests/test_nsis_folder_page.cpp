@@ -17,51 +17,18 @@
 #include "host/windows_path.h"
 #include "nsis/find_call.h"
 #include "tests/fixtures/child_process.h"
+#include "tests/fixtures/example_installer.h"
 #include "tests/fixtures/registry_tree.h"
 
 namespace {
 
 using pxhost::utf8FromUtf16;
 using pxps::nsis::FindAnswer;
+using pxtest::copyIn;
+using pxtest::exists;
 
 constexpr int kPhotoshops = 30;
 constexpr DWORD kPageTimeoutMs = 120'000;
-
-std::wstring environment(const wchar_t* name) {
-  wchar_t value[MAX_PATH] = {};
-  GetEnvironmentVariableW(name, value, MAX_PATH);
-  return value;
-}
-
-struct Build {
-  std::wstring architecture;
-  std::wstring earlierValue;
-  std::wstring programFiles;
-};
-
-// The example's builds on this 64-bit Windows, in the order of its page.
-const Build kBuilds[] = {{L"x86", L"PluginFolder", L"ProgramFiles(x86)"},
-                         {L"x64", L"PluginFolder64", L"ProgramW6432"}};
-
-FindAnswer searched(const Build& build) {
-  return pxps::nsis::answerFind(
-      {{L"InstallPathKey", L"HKCU\\Software\\Example Filters\\Sharpen", true},
-       {L"InstallPathLabel", build.earlierValue, true},
-       {L"DefaultPath",
-        environment(build.programFiles.c_str()) + L"\\Example Filters\\Sharpen",
-        true},
-       {L"Editors", pxhost::utf16FromAnsi(PXPS_EXAMPLE_EDITORS), true},
-       {L"PluginArchitecture", build.architecture, true},
-       {L"ProductName", L"Sharpen", true}});
-}
-
-std::wstring copyIn(const std::wstring& folder, const Build& build) {
-  return folder + L"\\Sharpen-" + build.architecture + L".8bf";
-}
-
-bool exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 // Asks until the answer is a window, for as long as a page may take.
 HWND waitFor(const std::function<HWND()>& ask) {
@@ -133,13 +100,14 @@ class FolderPage : public ::testing::Test {
       registry_.addPhotoshop(std::to_string(10 + i) + ".0",
                              folder + "\\Plug-ins");
     }
-    for (const Build& build : kBuilds) found_.push_back(searched(build));
+    for (const pxtest::ExampleBuild& build : builds_) {
+      found_.push_back(pxtest::searchedAsTheExampleAsks(build));
+    }
   }
 
   // The uninstaller, in place, removes every copy made.
   ~FolderPage() override {
-    const std::wstring folder =
-        environment(L"ProgramFiles(x86)") + L"\\Example Filters\\Sharpen";
+    const std::wstring folder = builds_.front().defaultFolder;
     const std::wstring uninstaller = folder + L"\\Uninstall.exe";
     if (!exists(uninstaller)) return;
     try {
@@ -153,6 +121,8 @@ class FolderPage : public ::testing::Test {
   }
 
   pxtest::RegistryTree registry_;
+  // Both, in the order of the page: this Windows is a 64-bit one.
+  const std::vector<pxtest::ExampleBuild> builds_ = pxtest::exampleBuilds();
   std::vector<FindAnswer> found_;
 };
 
@@ -216,7 +186,7 @@ TEST_F(FolderPage, OffersEveryFolderWhenMoreThanFit) {
   next(dialog);  // install
   const std::wstring lastFolder = found_[0].lines.back().folder;
   const HWND done = waitFor([&] {
-    return exists(copyIn(lastFolder, kBuilds[0])) ? dialog : nullptr;
+    return exists(copyIn(lastFolder, builds_[0])) ? dialog : nullptr;
   });
   ASSERT_TRUE(done) << "nothing installed";
   Sleep(1000);
@@ -226,7 +196,7 @@ TEST_F(FolderPage, OffersEveryFolderWhenMoreThanFit) {
     const auto& folders = found_[b].lines;
     for (std::size_t k = 0; k < folders.size(); ++k) {
       const bool chosen = k == 0 || (b == 0 && k + 1 == folders.size());
-      EXPECT_EQ(exists(copyIn(folders[k].folder, kBuilds[b])), chosen)
+      EXPECT_EQ(exists(copyIn(folders[k].folder, builds_[b])), chosen)
           << utf8FromUtf16(folders[k].folder);
     }
   }

@@ -19,6 +19,7 @@
 #include "host/windows_path.h"
 #include "nsis/find_call.h"
 #include "tests/fixtures/child_process.h"
+#include "tests/fixtures/example_installer.h"
 #include "tests/fixtures/regedit_import.h"
 #include "tests/support/pxhost_on_samples.h"
 
@@ -29,17 +30,10 @@ using pxps::nsis::FoundLine;
 
 using pxhost::utf8FromUtf16;
 
-std::wstring environment(const wchar_t* name) {
-  wchar_t value[MAX_PATH] = {};
-  GetEnvironmentVariableW(name, value, MAX_PATH);
-  return value;
-}
-
 // The example's vendor, and one named in letters the ANSI code page lacks
 // (Cyrillic under 1252), as the second build of the example names it: its
 // default folders and its key, where the next installation finds this one,
 // are named so too.
-const std::wstring kVendor = L"Example Filters";
 const std::wstring kCyrillicVendor =
     pxhost::utf16FromUtf8(PXPS_CYRILLIC_VENDOR).value();
 
@@ -47,48 +41,10 @@ const std::wstring kCyrillicVendor =
 // one that has not after this is hung.
 constexpr DWORD kInstallerTimeoutSeconds = 300;
 
-// One build of the plug-in, as the example installs it.
-struct Build {
-  std::wstring architecture;  // x86 or x64
-  std::wstring earlierValue;  // where its earlier installation is recorded
-  std::wstring defaultFolder;
-  std::wstring key;  // the key of the earlier installation's values
-};
-
-// The builds the example of vendor installs on this Windows: both on a
-// 64-bit one, the 32-bit one alone on a 32-bit Windows.
-std::vector<Build> builds(const std::wstring& vendor) {
-  const std::wstring suffix = L"\\" + vendor + L"\\Sharpen";
-  const std::wstring key = L"HKCU\\Software\\" + vendor + L"\\Sharpen";
-  if (!pxhost::runsOn64BitWindows()) {
-    return {
-        {L"x86", L"PluginFolder", environment(L"ProgramFiles") + suffix, key}};
-  }
-  return {
-      {L"x86", L"PluginFolder", environment(L"ProgramFiles(x86)") + suffix,
-       key},
-      {L"x64", L"PluginFolder64", environment(L"ProgramW6432") + suffix, key}};
-}
-
-// What the module's own search gives the build, asked as the example asks.
-FindAnswer searched(const Build& build) {
-  const std::vector<pxps::nsis::Switch> switches = {
-      {L"InstallPathKey", build.key, true},
-      {L"InstallPathLabel", build.earlierValue, true},
-      {L"DefaultPath", build.defaultFolder, true},
-      {L"Editors", pxhost::utf16FromAnsi(PXPS_EXAMPLE_EDITORS), true},
-      {L"PluginArchitecture", build.architecture, true},
-      {L"ProductName", L"Sharpen", true}};
-  return pxps::nsis::answerFind(switches);
-}
-
-std::wstring copyIn(const std::wstring& folder, const Build& build) {
-  return folder + L"\\Sharpen-" + build.architecture + L".8bf";
-}
-
-bool exists(const std::wstring& path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+using pxtest::copyIn;
+using pxtest::exists;
+using pxtest::searchedAsTheExampleAsks;
+using Build = pxtest::ExampleBuild;
 
 // The folder and every folder above it.
 void makeFolders(const std::wstring& folder) {
@@ -118,7 +74,8 @@ class ExampleInstaller : public pxtest::PxhostOnSamples {
     // named.
     registry_.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\Adobe");
     registry_.alsoRemove(HKEY_LOCAL_MACHINE, "Software\\WOW6432Node\\Serif");
-    for (const std::wstring& vendor : {kVendor, kCyrillicVendor}) {
+    for (const std::wstring& vendor :
+         {pxtest::kExampleVendor, kCyrillicVendor}) {
       registry_.alsoRemove(HKEY_CURRENT_USER, L"Software\\" + vendor);
       registry_.alsoRemove(HKEY_LOCAL_MACHINE,
                            L"Software\\Microsoft\\Windows\\CurrentVersion\\"
@@ -127,14 +84,14 @@ class ExampleInstaller : public pxtest::PxhostOnSamples {
     }
   }
 
-  std::vector<Build> builds() const { return ::builds(vendor_); }
+  std::vector<Build> builds() const { return pxtest::exampleBuilds(vendor_); }
 
   // The sample machine, with each editor's folder made on the disk and
   // nothing left of an earlier test's installation.
   void prepare(const std::string& sample) {
     importSample(sample);
     for (const Build& build : builds()) {
-      for (const FoundLine& line : searched(build).lines) {
+      for (const FoundLine& line : searchedAsTheExampleAsks(build).lines) {
         makeFolders(parentOf(line.folder));
         DeleteFileW(copyIn(line.folder, build).c_str());
         RemoveDirectoryW(line.folder.c_str());
@@ -168,7 +125,7 @@ class ExampleInstaller : public pxtest::PxhostOnSamples {
 
   // Every folder the search gives a build, with whether it holds the copy.
   static void expectCopies(const Build& build, std::size_t linesWithCopy) {
-    const FindAnswer found = searched(build);
+    const FindAnswer found = searchedAsTheExampleAsks(build);
     ASSERT_TRUE(found.fault.empty()) << utf8FromUtf16(found.fault);
     for (std::size_t k = 0; k < found.lines.size(); ++k) {
       EXPECT_EQ(exists(copyIn(found.lines[k].folder, build)), k < linesWithCopy)
@@ -190,11 +147,12 @@ class ExampleInstaller : public pxtest::PxhostOnSamples {
 
   std::vector<FindAnswer> searchedForEachBuild() const {
     std::vector<FindAnswer> found;
-    for (const Build& build : builds()) found.push_back(searched(build));
+    for (const Build& build : builds())
+      found.push_back(searchedAsTheExampleAsks(build));
     return found;
   }
 
-  std::wstring vendor_ = kVendor;
+  std::wstring vendor_ = pxtest::kExampleVendor;
 };
 
 class ExampleInstallerOnSample
@@ -210,7 +168,7 @@ TEST_P(ExampleInstallerOnSample, InstallsIntoTheSearchsFoldersAndUninstalls) {
   // now finds that folder as the earlier installation's.
   for (std::size_t b = 0; b < builds().size(); ++b) {
     const Build build = builds()[b];
-    const FindAnswer after = searched(build);
+    const FindAnswer after = searchedAsTheExampleAsks(build);
     ASSERT_FALSE(after.lines.empty());
     EXPECT_EQ(after.lines.front().name, L"Earlier installation");
     EXPECT_EQ(after.lines.front().folder, before[b].lines.front().folder);
@@ -286,7 +244,7 @@ TEST_F(ExampleInstaller, InstallsIntoFoldersBeyondTheAnsiCodePage) {
       "nsis-unicode.reg", pxtest::utf16RegFile(unicodeMachine()));
   ASSERT_EQ(pxtest::importRegFile(machine), 0u);
   const Build x86 = builds().front();
-  const FindAnswer found = searched(x86);
+  const FindAnswer found = searchedAsTheExampleAsks(x86);
   ASSERT_EQ(found.lines.size(), 3u);
   EXPECT_EQ(found.lines[0].folder,
             kJapaneseFolder + std::wstring(L"\\Sharpen"));
@@ -318,7 +276,7 @@ TEST_F(ExampleInstaller, TakesAVendorBeyondTheAnsiCodePage) {
     EXPECT_EQ(before[b].lines.front().folder, build.defaultFolder);
     EXPECT_TRUE(exists(copyIn(build.defaultFolder, build)))
         << utf8FromUtf16(build.defaultFolder);
-    const FindAnswer after = searched(build);
+    const FindAnswer after = searchedAsTheExampleAsks(build);
     ASSERT_FALSE(after.lines.empty());
     EXPECT_EQ(after.lines.front().name, L"Earlier installation");
     EXPECT_EQ(after.lines.front().folder, build.defaultFolder);
