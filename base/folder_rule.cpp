@@ -7,12 +7,6 @@
 namespace pxps {
 namespace {
 
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-bool isAsciiLetter(wchar_t c) {
-  return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
-}
-
 bool isDeviceName(std::wstring_view name) {
   // With or without an extension: "NUL.txt" is the device too.
   name = name.substr(0, name.find(L'.'));
@@ -39,10 +33,7 @@ std::size_t namesAfterRoot(std::wstring_view folder) {
       return end + 1;
     }
   }
-  if (folder.size() >= 3 && isAsciiLetter(folder[0]) && folder[1] == L':' &&
-      isSeparator(folder[2])) {
-    return 3;
-  }
+  if (startsWithDriveRoot(folder)) return 3;
   if (folder.size() >= 2 && folder[0] == L'\\' && folder[1] == L'\\') {
     return 2;  // the server and the share are names like the others
   }
@@ -84,6 +75,15 @@ FolderFault formFaultOf(std::wstring_view folder) {
 }
 
 }  // namespace
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool startsWithDriveRoot(std::wstring_view path) {
+  const bool letter =
+      path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') ||
+                           (path[0] >= L'a' && path[0] <= L'z'));
+  return letter && path[1] == L':' && isSeparator(path[2]);
+}
 
 FolderFault folderFaultOf(DWORD type, std::wstring_view folder,
                           const HostText& host, std::size_t appended) {

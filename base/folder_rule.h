@@ -44,6 +44,14 @@ inline bool isCharacterNoPathHolds(wchar_t c) {
          c == L'>' || c == L'|';
 }
 
+// The path separators Windows takes: the backslash and the slash.
+bool isSeparator(wchar_t c);
+
+// Whether the path begins with a drive letter's root, "X:\" or "X:/": an
+// absolute path on a local or mapped drive, neither a server's share, a
+// device or long-path form, nor relative.
+bool startsWithDriveRoot(std::wstring_view path);
+
 // The rule for a value of the given type whose text is folder, as recorded;
 // appended is how many ASCII characters the plug-in adds to it before
 // "\%ProductName%" ("\Plug-ins"), counted in the length, where the

@@ -6,7 +6,7 @@
 // replays it.
 //
 // pxbench [--dll-bytes=N --gzip-bytes=N] [--repetitions=N] [--sizes=10,100]
-//         [--replay-only]
+//         [--replay-only | --disk-only]
 
 #include <windows.h>
 
@@ -24,10 +24,12 @@
 #include "detect/config_parameters.h"
 #include "host/allocation_hooks.h"
 #include "host/code_page.h"
+#include "host/file_hooks.h"
 #include "host/machine_file.h"
 #include "host/machine_replay.h"
 #include "host/registry_hooks.h"
 #include "host/registry_machine.h"
+#include "tests/fixtures/disk_tree.h"
 #include "tests/fixtures/fixture_constants.h"
 #include "tests/fixtures/plugin_session.h"
 #include "tests/fixtures/registry_tree.h"
@@ -45,6 +47,7 @@ struct Options {
   long dllBytes = -1;
   long gzipBytes = -1;
   bool replayOnly = false;
+  bool diskOnly = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -63,6 +66,8 @@ Options parse(int argc, char** argv) {
       options.repetitions = std::max(1, std::atoi(v));
     } else if (arg == "--replay-only") {
       options.replayOnly = true;
+    } else if (arg == "--disk-only") {
+      options.diskOnly = true;
     } else if (const char* v = valueOf("--sizes=")) {
       options.sizes.clear();
       for (const char* p = v; *p;) {
@@ -446,6 +451,14 @@ std::string versus(std::uint64_t actual, std::uint64_t minimum) {
   return std::to_string(actual) + "/" + std::to_string(minimum);
 }
 
+std::uint64_t fileCallCount(const pxhost::FileHooks& hooks) {
+  std::uint64_t total = 0;
+  for (int f = 0; f < 4; ++f) {
+    total += hooks.count(static_cast<pxhost::FileFunction>(f));
+  }
+  return total;
+}
+
 // What a search for today's editors is asked for.
 enum class Asked {
   kToday,              // the three families of the first extension
@@ -474,7 +487,8 @@ struct TodaysRow {
 std::size_t hostCallsFor(Asked asked) {
   const std::size_t lists = asked == Asked::kEveryItemAndLists ? 2 : 0;
   const std::size_t given = 5 + lists;
-  return given * 4 + (7 - given) + 1 + lists;
+  // Eight parameters with Editors: VerifyInstalled is read with it.
+  return given * 4 + (8 - given) + 1 + lists;
 }
 
 // The search for today's editors, for each architecture, against its own
@@ -531,10 +545,14 @@ std::vector<TodaysRow> measureTodaysSearch(const Options& options,
         pxhost::RegistryHooks registry(session.plugin.module());
         registry.setLogging(false);
         pxhost::AllocationHooks heap(session.plugin.module());
+        // Without VerifyInstalled, on an x64 Windows, the disk is not asked.
+        pxhost::FileHooks files(session.plugin.module());
+        files.setLogging(false);
         session.plugin.clearBoxes();
         session.host.clearCalls();
         session.plugin.run();
         allocations = heap.attempts();
+        sameCalls = sameCalls && fileCallCount(files) == 0;
         for (int f = 0; f < 4; ++f) {
           const auto function = static_cast<RegistryFunction>(f);
           runCalls += registry.count(function);
@@ -559,6 +577,146 @@ std::vector<TodaysRow> measureTodaysSearch(const Options& options,
   }
 
   return todaysRows;
+}
+
+// The disk as a witness: n Photoshop versions in the 64-bit view, each
+// with its PluginPath and an ApplicationPath, every other one's program
+// file on the disk (an ARM64 build) and the rest gone, searched by an x64
+// plug-in with VerifyInstalled, on an x64 and on an ARM64 Windows.
+const std::string kDiskBench = "C:\\pxbench disk";
+
+void fillDiskTree(pxtest::RegistryTree& tree, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::string version =
+        std::to_string(i % 97 + 1) + "." + std::to_string(i);
+    tree.addPhotoshop(version, "C:\\Photoshop " + version,
+                      pxtest::RegistryView::k64Bit);
+    tree.setString(HKEY_LOCAL_MACHINE, pxtest::kPhotoshop + version,
+                   "ApplicationPath",
+                   kDiskBench + (i % 2 ? "\\gone" : "\\present"),
+                   pxtest::RegistryView::k64Bit);
+  }
+  tree.setString(HKEY_CURRENT_USER, kPreviousKey, kPreviousValue,
+                 "C:\\Program Files\\Earlier");
+}
+
+// What judging each version by its program costs at least: its key
+// opened, PluginPath and ApplicationPath read, the program file looked
+// for and, on ARM64, its header read where it is.
+void floorDiskRun(bool arm64) {
+  floorWalk(
+      HKEY_LOCAL_MACHINE, "Software\\Adobe\\Photoshop", KEY_WOW64_64KEY,
+      [](const char*) { return true; },
+      [arm64](HKEY parent, const char* name) {
+        const pxps::UniqueHkey key = floorOpen(parent, name, KEY_WOW64_64KEY);
+        if (!key) return;
+        floorQuery(key.get(), "PluginPath");
+        wchar_t folder[sizeof(pxps::RegistryBuffer) / sizeof(wchar_t) + 16];
+        DWORD dataSize = sizeof(pxps::RegistryBuffer);
+        if (RegQueryValueExW(key.get(), L"ApplicationPath", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(folder),
+                             &dataSize) != ERROR_SUCCESS) {
+          return;
+        }
+        std::wcscpy(folder + dataSize / sizeof(wchar_t) - 1,
+                    L"\\Photoshop.exe");
+        if (GetFileAttributesW(folder) == INVALID_FILE_ATTRIBUTES || !arm64) {
+          return;
+        }
+        const HANDLE file =
+            CreateFileW(folder, GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        char header[1024];
+        DWORD read = 0;
+        ReadFile(file, header, sizeof header, &read, nullptr);
+        CloseHandle(file);
+      });
+  floorRead(HKEY_CURRENT_USER, kPreviousKey, 0, kPreviousValue);
+}
+
+struct DiskRow {
+  int n;
+  bool arm64;
+  double ratio;
+};
+
+// The search with VerifyInstalled against its floor: the same registry
+// calls and file calls, counted on both sides. Clears allMinimal when they
+// differ, or the probes are not one a version (and the header of each
+// program on the disk, on ARM64), or the outcome is wrong.
+std::vector<DiskRow> measureDisk(const Options& options, bool& allMinimal) {
+  std::printf(
+      "\nThe disk as a witness (Editors: Photoshop, VerifyInstalled: yes, "
+      "x64), N versions, every other program on the disk\n");
+  std::printf("%7s %6s %10s %10s %9s %9s %9s %7s %7s\n", "N", "arm64", "run ms",
+              "floor ms", "run/flr", "calls", "floor", "files", "floor");
+  pxtest::DiskTree disk;
+  disk.addProgram(pxtest::widened(kDiskBench + "\\present\\Photoshop.exe"),
+                  IMAGE_FILE_MACHINE_ARM64);
+  std::vector<DiskRow> rows;
+  for (const int n : options.sizes) {
+    pxtest::RegistryTree tree;
+    fillDiskTree(tree, n);
+    for (const bool arm64 : {false, true}) {
+      pxtest::PluginSession session(std::string("HKCU\\") + kPreviousKey,
+                                    kPreviousValue, "C:\\Default");
+      session.host.setParameter("Config", "Editors", "Photoshop");
+      session.host.setParameter("Config", "PluginArchitecture", "x64");
+      session.host.setParameter("Config", "VerifyInstalled", "yes");
+      pxhost::FileHooks platform(session.plugin.module());
+      platform.setLogging(false);
+      if (arm64) platform.setNativeMachine(IMAGE_FILE_MACHINE_ARM64);
+      session.plugin.start(session.host);
+      const auto floor = [arm64] { floorDiskRun(arm64); };
+      const Timing timing = time(session, options.repetitions, floor);
+      std::uint64_t runCalls = 0, floorCalls = 0;
+      std::uint64_t runFiles = 0, floorFiles = 0;
+      {
+        pxhost::RegistryHooks own(GetModuleHandleA(nullptr));
+        own.setLogging(false);
+        pxhost::FileHooks ownFiles(GetModuleHandleA(nullptr));
+        ownFiles.setLogging(false);
+        floor();
+        for (int f = 0; f < 4; ++f) {
+          floorCalls += own.count(static_cast<RegistryFunction>(f));
+        }
+        floorFiles = fileCallCount(ownFiles);
+      }
+      {
+        pxhost::RegistryHooks registry(session.plugin.module());
+        registry.setLogging(false);
+        const std::uint64_t filesBefore = fileCallCount(platform);
+        session.plugin.clearBoxes();
+        session.plugin.run();
+        for (int f = 0; f < 4; ++f) {
+          runCalls += registry.count(static_cast<RegistryFunction>(f));
+        }
+        runFiles = fileCallCount(platform) - filesBefore;
+      }
+      // One look a version; on ARM64 the header of each program there:
+      // open, read, close.
+      const std::uint64_t minimumFiles =
+          static_cast<std::uint64_t>(n) + (arm64 ? 3 * ((n + 1) / 2) : 0);
+      const bool expected =
+          session.plugin.boxes().empty() &&
+          session.installPath() == "C:\\Program Files\\Earlier" &&
+          runCalls == floorCalls && runFiles == floorFiles &&
+          runFiles == minimumFiles;
+      allMinimal = allMinimal && expected;
+      session.plugin.end();
+      rows.push_back({n, arm64, timing.ratio});
+      std::printf("%7d %6s %10.3f %10.3f %9.3f %9llu %9llu %7llu %7llu%s\n", n,
+                  arm64 ? "yes" : "no", timing.run * 1e3, timing.floor * 1e3,
+                  timing.ratio, static_cast<unsigned long long>(runCalls),
+                  static_cast<unsigned long long>(floorCalls),
+                  static_cast<unsigned long long>(runFiles),
+                  static_cast<unsigned long long>(floorFiles),
+                  expected ? "" : "  unexpected calls or outcome");
+    }
+  }
+  return rows;
 }
 
 // A machine file of the same registry as fillTree makes, written as regedit
@@ -707,6 +865,28 @@ int main(int argc, char** argv) {
     return same ? 0 : 1;
   }
 
+  const auto printDiskGoals = [](const std::vector<DiskRow>& diskRows) {
+    for (const DiskRow& row : diskRows) {
+      if (row.n != 1000 && row.n != 10000) continue;
+      std::printf(
+          "  the disk as a witness, %s, run/floor at N=%d: %.3f (goal "
+          "<= 1.10) %s\n",
+          row.arm64 ? "ARM64 Windows" : "x64 Windows", row.n, row.ratio,
+          row.ratio <= 1.10 ? "met" : "MISSED");
+    }
+  };
+  if (options.diskOnly) {
+    bool minimal = true;
+    const std::vector<DiskRow> diskRows = measureDisk(options, minimal);
+    std::printf("\nGoals\n");
+    printDiskGoals(diskRows);
+    std::printf(
+        "  registry and file calls the floor's, probes at their "
+        "minimum: %s\n",
+        minimal ? "yes" : "NO");
+    return minimal ? 0 : 1;
+  }
+
   if (options.dllBytes >= 0) {
     std::printf(
         "pxPSPlugin.dll: %ld bytes (%.1f KB), gzip -9: %ld bytes "
@@ -786,6 +966,7 @@ int main(int argc, char** argv) {
     }
   }
   const std::vector<ReplayRow> replayRows = measureReplay(options, allMinimal);
+  const std::vector<DiskRow> diskRows = measureDisk(options, allMinimal);
 
   // The goals: at most 1.10 times the floor at 1,000 and 10,000 keys, and
   // per key at 10,000 within 1.3 times per key at 1,000.
@@ -821,6 +1002,7 @@ int main(int argc, char** argv) {
                 row.ratio <= 1.10 ? "met" : "MISSED");
   }
   printReplayGoal(replayRows);
+  printDiskGoals(diskRows);
   std::printf("  registry and host calls at their minimum: %s\n",
               allMinimal ? "yes" : "NO");
   return allMinimal ? 0 : 1;

@@ -28,6 +28,10 @@ enum class EditorFamily : std::uint8_t {
   kPhotoshopSharedFolder,
   kPhotoLine,
   kPhotoPlus,
+  // Record nothing in the registry: each scans a default folder of its
+  // own, offered when that folder is on the disk (kFoldersOnDisk).
+  kAffinityPhoto,
+  kAffinity,
 #if PXPS_TEST_FAMILY
   // Only in the tests' build of the module: a family that no code names,
   // to show that a row is all another family needs.
@@ -53,23 +57,37 @@ struct EditorFamilyRow {
   EditorFamily foundWith;
 };
 
+// The builds of a family that no source names an ARM64 build of: an ARM64
+// plug-in has no place in it. Photoshop's ARM64 builds are told from its
+// x64 ones by their program file (ProgramRecord, editor_layouts.h).
+inline constexpr ArchitectureSet kX86AndX64 = [] {
+  ArchitectureSet set = ArchitectureSet::of(PluginArchitecture::kX86);
+  set.add(PluginArchitecture::kX64);
+  return set;
+}();
+
 // In the enum's order, which is the order Editors' box lists them in.
 inline constexpr EditorFamilyRow kEditorFamilies[] = {
     {EditorFamily::kPhotoshop, kPhotoshopName, nullptr, everyArchitecture(),
      "C++ Exception: GetPhotoshopDirectories", EditorFamily::kPhotoshop},
     {EditorFamily::kPhotoshopElements, "Photoshop Elements", nullptr,
-     everyArchitecture(), "C++ Exception: GetPhotoshopElementsDirectories",
+     kX86AndX64, "C++ Exception: GetPhotoshopElementsDirectories",
      EditorFamily::kPhotoshopElements},
-    {EditorFamily::kPaintShopPro, "Paint Shop Pro", "PaintShop Pro",
-     everyArchitecture(), "C++ Exception: GetPSPDirectories",
-     EditorFamily::kPaintShopPro},
+    {EditorFamily::kPaintShopPro, "Paint Shop Pro", "PaintShop Pro", kX86AndX64,
+     "C++ Exception: GetPSPDirectories", EditorFamily::kPaintShopPro},
     {EditorFamily::kPhotoshopSharedFolder, kPhotoshopSharedFolderName, nullptr,
      everyArchitecture(), "C++ Exception: Photoshop Shared Folder",
      EditorFamily::kPhotoshop},
-    {EditorFamily::kPhotoLine, "PhotoLine", nullptr, everyArchitecture(),
+    {EditorFamily::kPhotoLine, "PhotoLine", nullptr, kX86AndX64,
      "C++ Exception: GetPhotoLineDirectories", EditorFamily::kPhotoLine},
-    {EditorFamily::kPhotoPlus, "PhotoPlus", nullptr, everyArchitecture(),
+    {EditorFamily::kPhotoPlus, "PhotoPlus", nullptr, kX86AndX64,
      "C++ Exception: GetPhotoPlusDirectories", EditorFamily::kPhotoPlus},
+    {EditorFamily::kAffinityPhoto, "Affinity Photo", nullptr,
+     ArchitectureSet::of(PluginArchitecture::kX64),
+     "C++ Exception: Affinity Photo", EditorFamily::kAffinityPhoto},
+    {EditorFamily::kAffinity, "Affinity", nullptr,
+     ArchitectureSet::of(PluginArchitecture::kX64), "C++ Exception: Affinity",
+     EditorFamily::kAffinity},
 #if PXPS_TEST_FAMILY
     {EditorFamily::kTestEditor, "Test Editor", "TestEditor",
      ArchitectureSet::of(PluginArchitecture::kX64),

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/known_folders.h"
 #include "base/table_rows.h"
 #include "candidates/editor_families.h"
 #include "candidates/editor_names.h"
@@ -60,6 +61,14 @@ struct EditorLayout {
   bool classic;
 };
 
+// Where a version key records its program's folder, and the program file
+// in that folder: what the disk is asked when a version's editor may be
+// gone, or may be built for another processor.
+struct ProgramRecord {
+  const char* fileName;
+  Rows<FolderForm> forms;  // the first that gives a folder counts
+};
+
 struct EditorRegistration {
   EditorFamily family;
   RegistryRoot root;
@@ -79,6 +88,9 @@ struct EditorRegistration {
   bool classicSection;
   Rows<EditorLayout> layouts;
   const EditorNames* names;
+  // Null for an editor whose program file no source names: its versions
+  // stand by the registry alone.
+  const ProgramRecord* program = nullptr;
 };
 
 // For a registration under HKEY_CURRENT_USER that only 32-bit builds read.
@@ -93,6 +105,14 @@ inline constexpr FolderForm kPhotoshopForms[] = {
 inline constexpr EditorLayout kPhotoshopLayouts[] = {
     {"Photoshop", kPhotoshopForms, true},
 };
+// Photoshop's own folder (with or without a trailing backslash), as a
+// value of the version key or the default value of its sub-key.
+inline constexpr FolderForm kPhotoshopProgramForms[] = {
+    {"", "ApplicationPath"},
+    {"ApplicationPath", ""},
+};
+inline constexpr ProgramRecord kPhotoshopProgram = {"Photoshop.exe",
+                                                    kPhotoshopProgramForms};
 
 inline constexpr FolderForm kPhotoshopElementsForms[] = {
     {"PluginPath", ""},
@@ -155,7 +175,7 @@ inline constexpr EditorRegistration kEditorRegistrations[] = {
     {EditorFamily::kPhotoshop, RegistryRoot::kMachine,
      "Software\\Adobe\\Photoshop", VersionNaming::kNumber, 0.0f,
      "C++ Exception: Photoshop Section", false, kPhotoshopLayouts,
-     &kPhotoshopNames},
+     &kPhotoshopNames, &kPhotoshopProgram},
     {EditorFamily::kPhotoshopElements, RegistryRoot::kMachine,
      "Software\\Adobe\\Photoshop Elements", VersionNaming::kNumber, 0.0f,
      "C++ Exception: Photoshop Elements Section", false,
@@ -211,6 +231,25 @@ inline constexpr char kWindowsCurrentVersionKey[] =
 
 inline constexpr SharedFolder kPhotoshopSharedFolder = {
     kWindowsCurrentVersionKey, "CommonFilesDir", "Adobe\\Plug-Ins\\CC", 70.0f};
+
+// An editor that records nothing in the registry and loads plug-ins from a
+// default folder below a folder Windows keeps: offered at its version when
+// that folder is on the disk, to the architectures its family row names,
+// and named in the name list by its family's candidate name.
+struct FolderOnDisk {
+  EditorFamily family;
+  KnownFolder base;
+  const wchar_t* below;
+  float version;
+};
+
+// Affinity Photo 2 is left out: no public source names its default folder.
+inline constexpr FolderOnDisk kFoldersOnDisk[] = {
+    {EditorFamily::kAffinityPhoto, KnownFolder::kCommonAppData,
+     L"Affinity\\Photo\\1.0\\Plugins", 1.0f},
+    {EditorFamily::kAffinity, KnownFolder::kUserProfile,
+     L".affinity\\Affinity\\3.0\\Plugins", 3.0f},
+};
 
 // The row that reads the given layouts. Found at compile time: a search
 // that runs past the table's end is no constant, and the build fails.

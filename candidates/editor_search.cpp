@@ -8,10 +8,13 @@
 
 #include "base/ascii_text.h"
 #include "base/decimal_text.h"
+#include "base/disk_probe.h"
 #include "base/failure_guard.h"
 #include "base/folder_rule.h"
 #include "base/registry.h"
+#include "base/windows_machine.h"
 #include "candidates/editor_names.h"
+#include "candidates/folders_on_disk.h"
 #include "candidates/plugin_folder.h"
 #include "candidates/version_number.h"
 
@@ -71,6 +74,15 @@ std::wstring joinedPath(const std::wstring& first, const char* second) {
 
 REGSAM machineViewOf(const EditorSearch& search) {
   return search.for64BitPlugin() ? KEY_WOW64_64KEY : 0;
+}
+
+// The architecture a version whose program file's header names `machine`
+// is offered to on an ARM64 Windows: ARM64 programs load ARM64 plug-ins;
+// x64 programs, run emulated, and programs of no known processor load x64
+// ones, as everywhere else.
+PluginArchitecture offeredTo(ProgramMachine machine) {
+  return machine == ProgramMachine::kArm64 ? PluginArchitecture::kArm64
+                                           : PluginArchitecture::kX64;
 }
 
 // One registration searched once: its key, its version keys one by one and
@@ -188,6 +200,110 @@ class RegistrationWalk {
     }
     VersionKey versionKey;
     readLayouts(versionKey);
+    if (candidates_.size() > versionKeyFirst_ && judgesByProgram()) {
+      judgeByProgram(versionKey);
+    }
+  }
+
+  // Whether the version key's candidates are judged by its program file:
+  // asked to verify, or on an ARM64 Windows for a 64-bit plug-in.
+  bool judgesByProgram() const {
+    return registration_.program && !search_.classic() &&
+           (search_.verifyInstalled || search_.judgesProcessor());
+  }
+
+  // The program file in the folder the version key records, or nothing.
+  // The folder passes the folder rule as the file functions take it, in
+  // UTF-16 and with the file's name joined to it.
+  std::optional<std::wstring> recordedProgram(VersionKey& versionKey) {
+    const ProgramRecord& program = *registration_.program;
+    for (const FolderForm& form : program.forms) {
+      UniqueHkey subKey;
+      HKEY key = nullptr;
+      if (*form.subKey == '\0') {
+        key = open(versionKey);
+      } else {
+        auto opened = openKeyForReading(
+            parent_, joinedPath(*name_, form.subKey).c_str(), view_);
+        tell(observer_, programLook(LookAt::kProgramKey, opened.code(), form));
+        subKey = *std::move(opened);
+        key = subKey.get();
+      }
+      if (!key) continue;
+      const auto recorded =
+          queryValueInBuffer(key, WideName(form.valueName).c_str(), *buffer_);
+      const std::wstring_view folder = withoutTrailingSeparators(*recorded);
+      const FolderFault fault =
+          folderFaultOf(recorded.type(), *recorded, HostText::unicode(),
+                        1 + std::strlen(program.fileName));
+      Look look = programLook(LookAt::kProgramValue, recorded.code(), form);
+      look.outcome = folderOutcome(recorded.code(), fault);
+      look.valueName = form.valueName;
+      look.text = *recorded;
+      look.fault = fault;
+      look.size = recorded.size();
+      look.type = recorded.type();
+      tell(observer_, look);
+      if (look.outcome == LookOutcome::kFound) {
+        return joinedPath(std::wstring(folder), program.fileName);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Drops the version key's candidates when the disk shows that its
+  // program is gone, or is built for another processor than the plug-in.
+  // The disk never drops what it cannot judge: a version key that records
+  // no program, or one the probe rule forbids to look at, stands (for an
+  // ARM64 plug-in it is no ARM64 build, and is not offered).
+  void judgeByProgram(VersionKey& versionKey) {
+    const std::optional<std::wstring> program = recordedProgram(versionKey);
+    Look look = versionLook(ERROR_SUCCESS);
+    look.at = LookAt::kProgramFile;
+    if (program) look.diskPath = *program;
+    if (!program || !isProbeablePath(*program)) {
+      look.outcome =
+          program ? LookOutcome::kNotProbed : LookOutcome::kNoProgramRecorded;
+      tell(observer_, look);
+      if (search_.architecture == PluginArchitecture::kArm64) drop(look);
+      return;
+    }
+    if (search_.verifyInstalled) {
+      look.outcome = diskOutcome(probePath(program->c_str(), /*folder=*/false));
+      tell(observer_, look);
+      if (look.outcome == LookOutcome::kMissingOnDisk) {
+        drop(look);
+        return;
+      }
+    }
+    if (search_.judgesProcessor()) {
+      look.at = LookAt::kProgramMachine;
+      look.machine = probeProgramMachine(program->c_str());
+      look.outcome = offeredTo(look.machine) == search_.architecture
+                         ? LookOutcome::kFound
+                         : LookOutcome::kOtherProcessor;
+      tell(observer_, look);
+      if (look.outcome != LookOutcome::kFound) drop(look);
+    }
+  }
+
+  // Tells each candidate of the version key as dropped for the reason
+  // `why` gives, then drops them.
+  void drop(Look why) {
+    why.at = LookAt::kCandidateDropped;
+    for (std::size_t i = versionKeyFirst_; i < candidates_.size(); ++i) {
+      why.candidate = &candidates_[i];
+      tell(observer_, why);
+    }
+    while (candidates_.size() > versionKeyFirst_) candidates_.pop_back();
+  }
+
+  Look programLook(LookAt at, LONG code, const FolderForm& form) const {
+    Look look = versionLook(code);
+    look.at = at;
+    look.outcome = keyOutcome(code);
+    look.form = &form;
+    return look;
   }
 
   // A registration without version keys: its own key records the folder.
@@ -393,6 +509,10 @@ std::optional<LookOutcome> reasonNotToRead(
     if (!offered) return LookOutcome::kNotOfferedToArchitecture;
   }
   if (!search.for64BitPlugin()) return std::nullopt;
+  if (search.architecture == PluginArchitecture::kArm64 &&
+      !search.windowsOnArm64) {
+    return LookOutcome::kNoArm64Windows;
+  }
   if (!windowsHas64BitView()) return LookOutcome::kNo64BitWindows;
   if (registration.root == RegistryRoot::kUser &&
       registration.first64BitVersion == kNo64BitBuild) {
@@ -482,20 +602,11 @@ CandidateList searchRegistration(const EditorRegistration& registration,
   return candidates;
 }
 
-bool windowsHas64BitView() {
-  if (sizeof(void*) == 8) return true;
-  // Looked up, not imported: Windows versions without it have no 64-bit
-  // view either.
-  using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
-  const auto isWow64Process =
-      reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void*>(
-          GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsWow64Process")));
-  BOOL wow64 = FALSE;
-  return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
-}
-
-void appendEditorFolders(const EditorSearch& search, const HostText& host,
+void appendEditorFolders(const EditorSearch& asked, const HostText& host,
                          CandidateList& candidates, SearchObserver* observer) {
+  EditorSearch search = asked;
+  search.windowsOnArm64 =
+      !search.classic() && search.for64BitPlugin() && windowsRunsOnArm64();
   for (const EditorRegistration& registration : kEditorRegistrations) {
     if (const auto reason = reasonNotToRead(registration, search)) {
       Look look{LookAt::kFamily, *reason};
@@ -513,6 +624,9 @@ void appendEditorFolders(const EditorSearch& search, const HostText& host,
     if (search.classic() || search.takes(registration.family)) {
       appendAll(found, search, candidates);
     }
+  }
+  if (!search.classic()) {
+    appendFoldersOnDisk(search, host, candidates, observer);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/failure_guard.h"
 #include "base/host_text.h"
+#include "base/windows_machine.h"
 #include "candidates/editor_layouts.h"
 #include "candidates/ps_plug_dir.h"
 #include "candidates/search_observer.h"
@@ -24,6 +25,13 @@ struct EditorSearch {
   // the next section is read; or it ends the whole search, for a caller
   // that tells its host of failures itself.
   FailureReport failures = FailureReport::kInBox;
+  // Whether a version whose program file is missing from the folder its
+  // key records is dropped.
+  bool verifyInstalled = false;
+  // Whether Windows runs natively on ARM64, where a 64-bit version's
+  // program file tells whether it loads x64 or ARM64 plug-ins. Found by
+  // the search itself, for 64-bit plug-ins only.
+  bool windowsOnArm64 = false;
 
   bool classic() const { return families.empty(); }
   bool asksFor(EditorFamily family) const { return families.has(family); }
@@ -34,6 +42,9 @@ struct EditorSearch {
     return asksFor(family) && familyRow(family).offeredTo.has(architecture);
   }
   bool for64BitPlugin() const { return architectureRow(architecture).is64Bit; }
+  // Whether the search asks the disk which processor a 64-bit version's
+  // program is built for.
+  bool judgesProcessor() const { return windowsOnArm64 && for64BitPlugin(); }
 };
 
 // The folders one registration records, in the registry's order; a folder
@@ -60,8 +71,5 @@ bool readByClassicSearch(const EditorRegistration& registration);
 // the 32-bit view, for a host in the ANSI code page.
 CandidateList GetPhotoshopDirectories();
 CandidateList GetPSPDirectories();
-
-// Whether this Windows has a 64-bit registry view for a 64-bit plug-in.
-bool windowsHas64BitView();
 
 }  // namespace pxps

@@ -13,6 +13,9 @@ namespace pxps {
 enum class PluginArchitecture : std::uint8_t {
   kX86,
   kX64,
+  // A native ARM64 build, which x64 and ARM64 editors share the 64-bit
+  // view with; only a program's own header tells the two apart.
+  kArm64,
   kCount  // not an architecture: the number of them
 };
 
@@ -30,6 +33,7 @@ struct ArchitectureRow {
 inline constexpr ArchitectureRow kPluginArchitectures[] = {
     {PluginArchitecture::kX86, "x86", false},
     {PluginArchitecture::kX64, "x64", true},
+    {PluginArchitecture::kArm64, "arm64", true},
 };
 
 using ArchitectureSet =

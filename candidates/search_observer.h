@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/disk_probe.h"
 #include "base/folder_rule.h"
 #include "base/registry.h"
 #include "candidates/editor_layouts.h"
@@ -39,6 +40,20 @@ enum class LookAt : std::uint8_t {
   // Photoshop that loads the folder.
   kSharedFolderKey,
   kSharedFolderValue,
+  // Where a version key records its program (`form` of the registration's
+  // program record): the sub-key opened, the value read.
+  kProgramKey,
+  kProgramValue,
+  // The disk asked about the program file at `diskPath`: whether it is
+  // there, and which processor its header names (`machine`).
+  kProgramFile,
+  kProgramMachine,
+  // A candidate of the version key dropped: `outcome` says why.
+  kCandidateDropped,
+  // An editor that records nothing (`onDisk`): the folder Windows keeps
+  // that its folder lies below, and its folder asked for on the disk.
+  kKnownFolder,
+  kFolderOnDisk,
 };
 
 enum class LookOutcome : std::uint8_t {
@@ -55,7 +70,25 @@ enum class LookOutcome : std::uint8_t {
   kNotOfferedToArchitecture,  // the family has no build for the plug-in's
   kNoRootPrefix,          // the earlier installation's key starts with no root
   kNoPhotoshopLoadingIt,  // no Photoshop found that loads the shared folder
+  kMissingOnDisk,         // the disk answered that the path is not there
+  kDiskUnanswered,        // the disk could not tell: nothing is known
+  kNotProbed,             // a server's, a device's or a relative path
+  kNoProgramRecorded,     // the version key records no program folder
+  kOtherProcessor,        // the program is built for another processor
+  kNoArm64Windows,        // arm64 asked, and this Windows is no ARM64 one
 };
+
+inline LookOutcome diskOutcome(DiskAnswer answer) {
+  switch (answer) {
+    case DiskAnswer::kPresent:
+      return LookOutcome::kFound;
+    case DiskAnswer::kMissing:
+      return LookOutcome::kMissingOnDisk;
+    case DiskAnswer::kUnanswered:
+      break;
+  }
+  return LookOutcome::kDiskUnanswered;
+}
 
 // A read's answer as a look's outcome: a key opened or absent; a value
 // read, larger than the buffer, or not readable at all.
@@ -102,6 +135,11 @@ struct Look {
   std::wstring_view text{};                // the value's text, as read
   FolderFault fault = FolderFault::kNone;  // for kNoFolderCanBe: the rule
   const PSPlugDir* candidate = nullptr;
+  // Of a look at the disk: the path asked about, and for a header the
+  // processor it names.
+  const FolderOnDisk* onDisk = nullptr;
+  std::wstring_view diskPath{};
+  ProgramMachine machine = ProgramMachine::kUnknown;
 };
 
 class SearchObserver {

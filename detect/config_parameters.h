@@ -22,6 +22,7 @@ enum class ConfigParameter : std::uint8_t {
   kPluginArchitecture,
   kPathListVariable,
   kNameListVariable,
+  kVerifyInstalled,
   kCount  // not a parameter: the number of them
 };
 
@@ -41,6 +42,9 @@ struct ConfigParameterRow {
   // box if one is empty; the optional ones are read after them, one size
   // query each when the host has none.
   bool required;
+  // Read only when this other parameter is given (kCount: in every run):
+  // a parameter that applies to one search alone costs the others nothing.
+  ConfigParameter readWith = ConfigParameter::kCount;
 };
 
 // In the order the run reads them: the required ones first.
@@ -57,6 +61,8 @@ inline constexpr ConfigParameterRow kConfigParameters[] = {
      ParameterKind::kListVariable, false},
     {ConfigParameter::kNameListVariable, "NameListVariable",
      ParameterKind::kListVariable, false},
+    {ConfigParameter::kVerifyInstalled, "VerifyInstalled",
+     ParameterKind::kYesNo, false, ConfigParameter::kEditors},
 };
 
 constexpr bool parameterRowsInOrder() {
@@ -101,7 +107,11 @@ constexpr std::size_t requiredParameterCount() {
 // each optional one, and the write.
 constexpr std::size_t hostCallsOfAPlainRun() {
   const std::size_t required = requiredParameterCount();
-  return required * 4 + (std::size(kConfigParameters) - required) + 1;
+  std::size_t readAlways = 0;
+  for (const ConfigParameterRow& parameter : kConfigParameters) {
+    readAlways += parameter.readWith == ConfigParameter::kCount;
+  }
+  return required * 4 + (readAlways - required) + 1;
 }
 
 // Every parameter's text as the host expanded it, empty when absent.
@@ -117,5 +127,13 @@ class ConfigTexts {
  private:
   std::array<std::string, std::size(kConfigParameters)> texts_;
 };
+
+// Whether a run reads the parameter, given the texts of those before it:
+// one read only with another is left unread, and unjudged, without it.
+inline bool isReadIn(const ConfigParameterRow& parameter,
+                     const ConfigTexts& given) {
+  return parameter.readWith == ConfigParameter::kCount ||
+         !given[parameter.readWith].empty();
+}
 
 }  // namespace pxps

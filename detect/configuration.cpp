@@ -27,7 +27,9 @@ std::optional<Configuration> readConfiguration(PelorinEngine& engine) {
     return std::nullopt;
   }
   for (const ConfigParameterRow& parameter : kConfigParameters) {
-    if (!parameter.required) readExpanded(engine, parameter, given);
+    if (!parameter.required && isReadIn(parameter, given)) {
+      readExpanded(engine, parameter, given);
+    }
   }
   OptionFault fault;
   if (!parseEditorOptions(given, config.options, fault)) {

@@ -216,6 +216,12 @@ bool readOption(ConfigParameter parameter, const ConfigTexts& given,
         return true;
       }
       return false;
+    case ConfigParameter::kVerifyInstalled: {
+      const std::string_view verify = trimmed(value);
+      options.search.verifyInstalled = equalIgnoringAsciiCase(verify, "yes");
+      return value.empty() || options.search.verifyInstalled ||
+             equalIgnoringAsciiCase(verify, "no");
+    }
     case ConfigParameter::kPathListVariable:
     case ConfigParameter::kNameListVariable: {
       const bool names = parameter == ConfigParameter::kNameListVariable;
@@ -274,7 +280,7 @@ std::string configurationBoxText(const OptionFault& fault) {
 bool parseEditorOptions(const ConfigTexts& given, EditorOptions& options,
                         OptionFault& fault) {
   for (const ConfigParameterRow& parameter : kConfigParameters) {
-    if (parameter.required) continue;
+    if (parameter.required || !isReadIn(parameter, given)) continue;
     if (!readOption(parameter.parameter, given, options)) {
       const std::string& value = given[parameter.parameter];
       fault = {parameter.parameter, value};

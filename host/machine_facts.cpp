@@ -2,15 +2,21 @@
 
 #include <stdexcept>
 
+#include "host/code_page.h"
+
 namespace pxhost {
 
-std::vector<std::string> recordedLines(const MachineFacts& facts) {
-  std::vector<std::string> lines;
+std::vector<std::wstring> recordedLines(const MachineFacts& facts) {
+  std::vector<std::wstring> lines;
+  const std::wstring prefix = utf16FromAnsi(kRecordedPrefix);
   for (const MachineFactRow& row : kMachineFacts) {
     if (const auto& value = facts.*row.value) {
-      lines.push_back(std::string(kRecordedPrefix) + row.name + " " +
-                      std::to_string(*value));
+      lines.push_back(prefix + utf16FromAnsi(row.name) + L" " +
+                      std::to_wstring(*value));
     }
+  }
+  for (const std::wstring& line : diskFactLines(facts.disk)) {
+    lines.push_back(prefix + line);
   }
   return lines;
 }
@@ -20,6 +26,7 @@ bool readRecordedLine(const std::wstring& comment, MachineFacts& facts) {
                             kRecordedPrefix + sizeof kRecordedPrefix - 1);
   if (comment.compare(0, prefix.size(), prefix) != 0) return false;
   const std::wstring fact = comment.substr(prefix.size());
+  if (readDiskFactLine(fact, facts.disk)) return true;
   for (const MachineFactRow& row : kMachineFacts) {
     const std::string name = row.name;
     if (fact.size() <= name.size() || fact[name.size()] != L' ' ||

@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "host/disk_facts.h"
+
 namespace pxhost {
 
 struct MachineFacts {
   std::optional<unsigned> windowsBits;   // 32 or 64
   std::optional<unsigned> ansiCodePage;  // GetACP() where it was captured
+  // 1 where Windows runs natively on ARM64, 0 elsewhere.
+  std::optional<unsigned> windowsArm64;
+  DiskFacts disk;
 };
 
 struct MachineFactRow {
@@ -29,12 +34,14 @@ inline constexpr MachineFactRow kMachineFacts[] = {
     {"ansi-code-page", &MachineFacts::ansiCodePage,
      [](unsigned page) { return page > 0 && page <= 65535; },
      "a code page number"},
+    {"windows-arm64", &MachineFacts::windowsArm64,
+     [](unsigned arm64) { return arm64 <= 1; }, "0 or 1"},
 };
 
 inline constexpr char kRecordedPrefix[] = "recorded: ";
 
 // The comment lines (without "; ") for each fact known.
-std::vector<std::string> recordedLines(const MachineFacts& facts);
+std::vector<std::wstring> recordedLines(const MachineFacts& facts);
 
 // For a comment line's text after "; ": false when it records no fact;
 // throws std::invalid_argument saying what is wrong with a known fact's

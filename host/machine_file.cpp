@@ -447,11 +447,11 @@ class MachineFileWriter {
 }  // namespace
 
 std::string machineFileBytes(const RegistryMachine& machine,
-                             const std::vector<std::string>& comments) {
+                             const std::vector<std::wstring>& comments) {
   MachineFileWriter writer;
   writer.text = std::wstring(kVersion5Header) + L"\r\n\r\n";
-  for (const std::string& comment : comments) {
-    writer.text += L"; " + utf16FromAnsi(comment) + L"\r\n";
+  for (const std::wstring& comment : comments) {
+    writer.text += L"; " + comment + L"\r\n";
   }
   if (!comments.empty()) writer.text += L"\r\n";
   for (const RootName& root : kRootNames) {

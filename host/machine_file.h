@@ -29,8 +29,8 @@ void readMachineFile(const std::string& path, RegistryMachine& machine);
 
 // The machine as regedit exports it: "Windows Registry Editor Version
 // 5.00", UTF-16LE with a byte-order mark, CRLF line ends, every key with its
-// values; each comment line (ANSI code page) written after the header.
+// values; each comment line written after the header.
 std::string machineFileBytes(const RegistryMachine& machine,
-                             const std::vector<std::string>& comments = {});
+                             const std::vector<std::wstring>& comments = {});
 
 }  // namespace pxhost

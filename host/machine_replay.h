@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,15 +23,25 @@ namespace pxhost {
 
 class MachineReplay {
  public:
-  // The modules must stay loaded for as long as this lives.
-  // With a codePage other than 0, the modules' GetACP gives it: the code
-  // page the machine was captured with.
+  // The modules must stay loaded for as long as this lives. With a
+  // codePage other than 0, the modules' GetACP gives it: the code page the
+  // machine was captured with. Their looks at the disk (the wide file
+  // functions, IsWow64Process2 and SHGetFolderPathW looked up at run time)
+  // are answered from the machine's disk facts; a path without a fact is
+  // missing.
   MachineReplay(const RegistryMachine& machine, bool windows64,
-                const std::vector<HMODULE>& modules, unsigned codePage = 0);
+                const std::vector<HMODULE>& modules, unsigned codePage = 0,
+                bool windowsArm64 = false);
   MachineReplay(const MachineReplay&) = delete;
   MachineReplay& operator=(const MachineReplay&) = delete;
 
   const ReplayedRegistry& registry() const { return registry_; }
+
+  // Each path the modules asked the disk about that the machine records no
+  // fact for, once, in the order first asked.
+  const std::vector<std::wstring>& unrecordedPaths() const {
+    return unrecorded_;
+  }
 
   // The registry functions module imports that a replay does not answer:
   // any would read the real registry behind the replay's back.
@@ -52,12 +63,39 @@ class MachineReplay {
   static BOOL WINAPI isWow64Process(HANDLE process, PBOOL wow64);
   static UINT WINAPI getAcp();
   static FARPROC WINAPI getProcAddress(HMODULE module, LPCSTR name);
+  static BOOL WINAPI isWow64Process2(HANDLE process, USHORT* processMachine,
+                                     USHORT* nativeMachine);
+  static HRESULT WINAPI getFolderPath(HWND window, int csidl, HANDLE token,
+                                      DWORD flags, LPWSTR path);
+  static DWORD WINAPI getFileAttributes(LPCWSTR path);
+  static HANDLE WINAPI createFile(LPCWSTR path, DWORD access, DWORD share,
+                                  LPSECURITY_ATTRIBUTES security,
+                                  DWORD disposition, DWORD flags,
+                                  HANDLE templateFile);
+  static BOOL WINAPI readFile(HANDLE file, LPVOID buffer, DWORD size,
+                              LPDWORD read, LPOVERLAPPED overlapped);
+  static BOOL WINAPI closeHandle(HANDLE handle);
+
+  // The fact for a path asked about; null (and the path noted) for none.
+  const DiskFact* fact(const wchar_t* path);
 
   ActiveHooks<MachineReplay> active_{this};
   ReplayedRegistry registry_;
   const unsigned codePage_;
-  // The system's own, for every other name looked up.
+  const DiskFacts& disk_;
+  const bool windowsArm64_;
+  std::vector<std::wstring> unrecorded_;
+  // A program file opened: its header, read from the start.
+  struct OpenedProgram {
+    std::string header;
+  };
+  std::map<HANDLE, std::unique_ptr<OpenedProgram>> opened_;
+  // The system's own, for every other name looked up, and every file
+  // opened or closed that is not a probe.
   FARPROC(WINAPI* realGetProcAddress_)(HMODULE, LPCSTR) = nullptr;
+  decltype(&CreateFileW) realCreateFile_ = nullptr;
+  decltype(&ReadFile) realReadFile_ = nullptr;
+  decltype(&CloseHandle) realCloseHandle_ = nullptr;
   // Last, so the redirections are undone before anything they use goes.
   std::vector<std::unique_ptr<ImportRedirect>> redirects_;
 };

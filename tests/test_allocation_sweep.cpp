@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "detect/configuration.h"
+#include "tests/fixtures/disk_witness.h"
 #include "tests/fixtures/event_cycle.h"
 #include "tests/fixtures/rich_registry.h"
 #include "tests/support/param_name.h"
@@ -39,7 +40,9 @@ const std::set<std::string> kDiscoveryCaptions = {
     "C++ Exception: PhotoLine Section",
     "C++ Exception: GetPhotoPlusDirectories",
     "C++ Exception: PhotoPlus Section",
-    "C++ Exception: Photoshop Shared Folder"};
+    "C++ Exception: Photoshop Shared Folder",
+    "C++ Exception: Affinity Photo",
+    "C++ Exception: Affinity"};
 
 bool isRoutineCaption(const std::string& caption) {
   return caption == "C++ Exception: EventsHandler" ||
@@ -58,6 +61,8 @@ struct Scenario {
   std::vector<Step> steps;
   const char* winner;  // what every write must be, unless a box said why not
   std::size_t listWrites = 0;  // of a list variable, in a cycle that fails not
+  // Folders and files on the disk, searched on an ARM64 Windows.
+  void (*prepareDisk)(pxtest::DiskTree&) = nullptr;
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) {
@@ -114,6 +119,13 @@ const Scenario kScenarios[] = {
      {Step::kStart, Step::kRun, Step::kEnd},
      pxtest::kEveryOption32Winner,
      2},
+    {"the disk as a witness on an ARM64 Windows, both lists",
+     pxtest::addDiskWitnessKeys,
+     pxtest::configureForDiskWitness,
+     {Step::kStart, Step::kRun, Step::kEnd},
+     pxtest::kDiskWitnessWinner,
+     2,
+     pxtest::addDiskWitnessFiles},
     // Beyond the length that the sort handles by insertion alone.
     {"twenty-one candidates of one version",
      pxtest::addManyOfOneVersion,
@@ -124,7 +136,13 @@ const Scenario kScenarios[] = {
 
 class AllocationSweep : public ::testing::TestWithParam<Scenario> {
  protected:
-  void SetUp() override { GetParam().prepare(registry_); }
+  void SetUp() override {
+    GetParam().prepare(registry_);
+    if (GetParam().prepareDisk) {
+      GetParam().prepareDisk(disk_);
+      watched_.disk.setNativeMachine(pxtest::kDiskWitnessNativeMachine);
+    }
+  }
 
   CycleRecord cycle() {
     return pxtest::runCycle(watched_, GetParam().steps, GetParam().configure);
@@ -151,6 +169,7 @@ class AllocationSweep : public ::testing::TestWithParam<Scenario> {
              bool singleFailure);
 
   pxtest::RegistryTree registry_;
+  pxtest::DiskTree disk_;
   pxtest::WatchedPlugin watched_;
   CapturedBox notStarted_;
 };
@@ -159,6 +178,7 @@ void AllocationSweep::judge(const CycleRecord& failed,
                             const CycleRecord& baseline, bool singleFailure) {
   EXPECT_EQ(failed.blocksLeft, 0u) << "blocks not given back";
   EXPECT_EQ(failed.keysLeft, 0u) << "keys not closed";
+  EXPECT_EQ(failed.filesLeft, 0u) << "files not closed";
   EXPECT_EQ(watched_.heap.guardViolations(), 0u) << "write past a block";
   ASSERT_GE(failed.failures, 1u);
 

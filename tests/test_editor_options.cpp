@@ -1,5 +1,6 @@
 // The optional "Config" parameters through the shipped DLL: the editor
-// list, the plug-in's architecture and the list variable.
+// list, the plug-in's architecture, the list variables and the disk's
+// verification.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -31,6 +32,7 @@ struct Options {
   std::optional<std::string> architecture{};
   std::optional<std::string> pathList{};
   std::optional<std::string> nameList{};
+  std::optional<std::string> verifyInstalled{};
 };
 
 // A machine with one editor of each family, in the 32-bit view, and their
@@ -56,6 +58,7 @@ class EditorOptions : public ::testing::Test {
     set("PluginArchitecture", options.architecture);
     set("PathListVariable", options.pathList);
     set("NameListVariable", options.nameList);
+    set("VerifyInstalled", options.verifyInstalled);
     session.host.setVariable("Empty", "");
     session.startRunEnd();
   }
@@ -85,6 +88,19 @@ const AcceptedCase kAcceptedCases[] = {
     {"PaintShop Pro spelled as Corel does", {"PaintShop Pro"}, kPaintShopProX4},
     {"a family named twice", {"Photoshop,photoshop"}, kPhotoshop8},
     {"x86 given", {"Photoshop", " X86 "}, kPhotoshop8},
+    {"VerifyInstalled yes or no in any case, or empty",
+     {"Photoshop", std::nullopt, std::nullopt, std::nullopt, "YES"},
+     kPhotoshop8},
+    {"VerifyInstalled no",
+     {"Photoshop", std::nullopt, std::nullopt, std::nullopt, " No"},
+     kPhotoshop8},
+    {"VerifyInstalled empty after expansion",
+     {"Photoshop", std::nullopt, std::nullopt, std::nullopt, "%Empty%"},
+     kPhotoshop8},
+    // Read only with an editor list, where it applies.
+    {"VerifyInstalled faulty, without an editor list",
+     {std::nullopt, std::nullopt, std::nullopt, std::nullopt, "maybe"},
+     kPhotoshop8},
 };
 
 TEST_F(EditorOptions, AcceptedValuesChooseTheFamilies) {
@@ -127,8 +143,8 @@ const FaultyCase kFaultyCases[] = {
      "Its item \"GIMP\" is none of the families below.\n"
      "Give it a comma-separated list of any of Photoshop,\n"
      "Photoshop Elements, Paint Shop Pro (or PaintShop Pro),\n"
-     "Photoshop shared folder, PhotoLine and PhotoPlus,\n"
-     "or leave it empty.\n"},
+     "Photoshop shared folder, PhotoLine, PhotoPlus, Affinity\n"
+     "Photo and Affinity, or leave it empty.\n"},
     {"an empty item",
      {"Photoshop,,Paint Shop Pro"},
      "There appears to be an error in the Pelorin configuration\n"
@@ -138,27 +154,42 @@ const FaultyCase kFaultyCases[] = {
      "Its item 2 is empty.\n"
      "Give it a comma-separated list of any of Photoshop,\n"
      "Photoshop Elements, Paint Shop Pro (or PaintShop Pro),\n"
-     "Photoshop shared folder, PhotoLine and PhotoPlus,\n"
-     "or leave it empty.\n"},
+     "Photoshop shared folder, PhotoLine, PhotoPlus, Affinity\n"
+     "Photo and Affinity, or leave it empty.\n"},
     {"a list of blanks", {" "}, nullptr},
     {"a family split by a blank", {"Photo shop"}, nullptr},
     {"an unknown architecture",
-     {"Photoshop", "arm64"},
+     {"Photoshop", "arm"},
      "There appears to be an error in the Pelorin configuration\n"
      "file used to create this installer: the PluginArchitecture\n"
-     "parameter of the \"Config\" ParamGroup of pxPSPlugin is \"arm64\".\n"
-     "Give it x86 or x64, or leave it empty for x86.\n"},
+     "parameter of the \"Config\" ParamGroup of pxPSPlugin is \"arm\".\n"
+     "Give it x86, x64 or arm64, or leave it empty for x86.\n"},
+    {"VerifyInstalled neither yes nor no",
+     {"Photoshop", std::nullopt, std::nullopt, std::nullopt, "true"},
+     "There appears to be an error in the Pelorin configuration\n"
+     "file used to create this installer: the VerifyInstalled\n"
+     "parameter of the \"Config\" ParamGroup of pxPSPlugin is \"true\".\n"
+     "Give it yes or no, or leave it empty.\n"},
+    {"VerifyInstalled as a number",
+     {"Photoshop", std::nullopt, std::nullopt, std::nullopt, "1"},
+     nullptr},
+    {"VerifyInstalled of blanks",
+     {"Photoshop", std::nullopt, std::nullopt, std::nullopt, "  "},
+     nullptr},
+    {"VerifyInstalled with a word after it",
+     {"Photoshop", std::nullopt, std::nullopt, std::nullopt, "yes please"},
+     nullptr},
     {"an architecture given without a list", {std::nullopt, "x32"}, nullptr},
     {"the first faulty value is the one reported",
-     {"GIMP", "arm64"},
+     {"GIMP", "arm"},
      "There appears to be an error in the Pelorin configuration\n"
      "file used to create this installer: the Editors parameter\n"
      "of the \"Config\" ParamGroup of pxPSPlugin is \"GIMP\".\n"
      "Its item \"GIMP\" is none of the families below.\n"
      "Give it a comma-separated list of any of Photoshop,\n"
      "Photoshop Elements, Paint Shop Pro (or PaintShop Pro),\n"
-     "Photoshop shared folder, PhotoLine and PhotoPlus,\n"
-     "or leave it empty.\n"},
+     "Photoshop shared folder, PhotoLine, PhotoPlus, Affinity\n"
+     "Photo and Affinity, or leave it empty.\n"},
     {"the shared folder's item with a blank too many",
      {"Photoshop shared  folder"},
      nullptr},
@@ -206,8 +237,9 @@ TEST_F(EditorOptions, AValueNotAcceptedEndsTheRunInOneBox) {
     if (c.text) {
       pxtest::expectOneBox(session.plugin.boxes(), "pxPSPlugin", c.text);
     } else {
-      const char* parameter = c.options.nameList   ? "the NameListVariable"
-                              : c.options.pathList ? "the PathListVariable"
+      const char* parameter = c.options.verifyInstalled ? "the VerifyInstalled"
+                              : c.options.nameList      ? "the NameListVariable"
+                              : c.options.pathList      ? "the PathListVariable"
                               : c.options.architecture
                                   ? "the PluginArchitecture"
                                   : "the Editors parameter";

@@ -94,8 +94,9 @@ TEST(TestEditorFamily, TheEditorsBoxListsIt) {
             "Its item \"Test Editors\" is none of the families below.\n"
             "Give it a comma-separated list of any of Photoshop,\n"
             "Photoshop Elements, Paint Shop Pro (or PaintShop Pro),\n"
-            "Photoshop shared folder, PhotoLine, PhotoPlus and Test\n"
-            "Editor (or TestEditor), or leave it empty.\n");
+            "Photoshop shared folder, PhotoLine, PhotoPlus, Affinity\n"
+            "Photo, Affinity and Test Editor (or TestEditor),\n"
+            "or leave it empty.\n");
 }
 
 // pxhost's decision is the module's own code: it reads the row's

@@ -147,7 +147,8 @@ const std::wstring kNeeds =
 const std::wstring kEditorsTake =
     L"Give it a comma-separated list of any of Photoshop,\nPhotoshop "
     L"Elements, Paint Shop Pro (or PaintShop Pro),\nPhotoshop shared folder, "
-    L"PhotoLine and PhotoPlus,\nor leave it empty.\n";
+    L"PhotoLine, PhotoPlus, Affinity\nPhoto and Affinity, or leave it "
+    L"empty.\n";
 
 const Faulty kFaulty[] = {
     {"DefaultPath missing", todaysWith(L"DefaultPath", L""),
@@ -164,15 +165,15 @@ const Faulty kFaulty[] = {
      todaysWith(L"DefaultPath", L"/DefaultPath=C:\\Filters\xd83d"),
      L"nsPxPS::Find: /DefaultPath holds half of a surrogate pair, which is "
      L"no character of any text."},
-    {"architecture arm64",
-     todaysWith(L"PluginArchitecture", L"/PluginArchitecture=arm64"),
-     L"nsPxPS::Find: /PluginArchitecture= is \"arm64\". Give it x86 or x64, "
-     L"or leave it empty for x86.\n"},
+    {"an architecture of no plug-in",
+     todaysWith(L"PluginArchitecture", L"/PluginArchitecture=arm"),
+     L"nsPxPS::Find: /PluginArchitecture= is \"arm\". Give it x86, x64 or "
+     L"arm64, or leave it empty for x86.\n"},
     {"a list variable, which Find has no use for",
      todaysWith(L"PathListVariable", L"/PathListVariable=Folders"),
      L"nsPxPS::Find: /PathListVariable is no switch of Find. It takes "
      L"/InstallPathKey=, /InstallPathLabel=, /DefaultPath=, /Editors=, "
-     L"/PluginArchitecture=, /ProductName= and /END."},
+     L"/PluginArchitecture=, /VerifyInstalled=, /ProductName= and /END."},
     {"a switch without its value", todaysWith(L"Editors", L"/Editors"),
      L"nsPxPS::Find: /Editors has no value: write /Editors=value."},
     {"a switch given twice", todaysWith(L"Unknown", L"/pluginarchitecture=x86"),

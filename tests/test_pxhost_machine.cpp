@@ -310,7 +310,7 @@ TEST(PxhostMachineFiles, AMalformedFileOrAMisusedOptionIsExitStatusTwo) {
        "pxhost: error: " + bad +
            ":4: dword: takes hexadecimal digits, found '12g4'\n"},
       {{"--machine", good, "--windows", "16"},
-       "pxhost: error: --windows '16': expected 32 or 64\n"},
+       "pxhost: error: --windows '16': expected 32, 64 or arm64\n"},
       {{"--machine", pxtest::ansiWindowsPath(pxtest::kSamples)},
        "pxhost: error: " + pxtest::ansiWindowsPath(pxtest::kSamples) +
            ": is a directory, not a machine file\n"},

@@ -118,7 +118,11 @@ TEST_F(PxhostOnSamples, ReportsTheRecordAndEveryHostCallInOrder) {
   std::string optionalQueries;
   std::size_t call = 12;
   for (const pxps::ConfigParameterRow& parameter : pxps::kConfigParameters) {
-    if (parameter.required) continue;
+    // Those read only with another parameter given are not asked for.
+    if (parameter.required ||
+        parameter.readWith != pxps::ConfigParameter::kCount) {
+      continue;
+    }
     optionalQueries += "    " + std::to_string(++call) +
                        ". CM_GETPCPARAM \"Config." + parameter.name +
                        "\", extra 0, last 1 -> 0\n";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/registry.h"
+#include "tests/fixtures/disk_witness.h"
 #include "tests/fixtures/event_cycle.h"
 #include "tests/fixtures/rich_registry.h"
 
@@ -175,13 +176,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistryFaults, ::testing::ValuesIn(kCases));
 // Every registry call of a run failed in turn, with the answers of a locked
 // or damaged registry: never a box, never a key left open, and InstallPath
 // is still the path of a candidate the registry holds.
+// With prepareDisk, on the disk it makes, on an ARM64 Windows.
 void sweepEveryCall(void (*prepare)(pxtest::RegistryTree&),
                     void (*configure)(pxhost::ReferenceHost&),
                     const std::string& winner,
-                    const std::vector<std::string>& candidatePaths) {
+                    const std::vector<std::string>& candidatePaths,
+                    void (*prepareDisk)(pxtest::DiskTree&) = nullptr) {
   pxtest::RegistryTree registry;
   prepare(registry);
+  pxtest::DiskTree disk;
   pxtest::WatchedPlugin watched;
+  if (prepareDisk) {
+    prepareDisk(disk);
+    watched.disk.setNativeMachine(pxtest::kDiskWitnessNativeMachine);
+  }
   std::uint64_t calls = 0;
   std::uint64_t failing = 0;
   LONG code = ERROR_SUCCESS;
@@ -210,6 +218,7 @@ void sweepEveryCall(void (*prepare)(pxtest::RegistryTree&),
       EXPECT_TRUE(record.boxes.empty()) << record.boxes.front().text;
       EXPECT_EQ(record.keysLeft, 0u);
       EXPECT_EQ(record.blocksLeft, 0u);
+      EXPECT_EQ(record.filesLeft, 0u);
       ASSERT_EQ(record.writes.size(), 1u);
       EXPECT_NE(std::find(candidatePaths.begin(), candidatePaths.end(),
                           record.writes[0].value),
@@ -246,4 +255,13 @@ TEST(RegistrySweep, EveryCallWithEveryItemFailedInTurnIsSilent) {
                  pxtest::kEveryOption64Winner, pxtest::everyCandidatePath());
   sweepEveryCall(pxtest::addEveryEditor, pxtest::configureForEveryOption32,
                  pxtest::kEveryOption32Winner, pxtest::everyCandidatePath());
+}
+
+// The disk as a witness on an ARM64 Windows: the registry calls that find
+// where each program is, failed in turn like every other.
+TEST(RegistrySweep, EveryCallOfAVerifiedSearchFailedInTurnIsSilent) {
+  sweepEveryCall(pxtest::addDiskWitnessKeys, pxtest::configureForDiskWitness,
+                 pxtest::kDiskWitnessWinner,
+                 pxtest::diskWitnessCandidatePaths(),
+                 pxtest::addDiskWitnessFiles);
 }

@@ -41,6 +41,8 @@ TEST(GeneratedRegistries, InstallPathAgreesWithTheOracle) {
                  pxtest::describe(generated));
     pxtest::RegistryTree tree;
     pxtest::writeRegistry(generated, tree);
+    pxtest::DiskTree disk;
+    pxtest::writeDisk(generated, disk);
     const pxtest::OracleAnswer expected =
         pxtest::expectedInstallPath(generated);
     ++chosen[expected.chosen];
@@ -55,7 +57,8 @@ TEST(GeneratedRegistries, InstallPathAgreesWithTheOracle) {
               {"Editors", generated.editors},
               {"PluginArchitecture", generated.architecture},
               {"PathListVariable", generated.pathListVariable},
-              {"NameListVariable", generated.nameListVariable}};
+              {"NameListVariable", generated.nameListVariable},
+              {"VerifyInstalled", generated.verifyInstalled}};
           for (const auto& [name, value] : optional) {
             if (!value.empty()) host.setParameter("Config", name, value);
           }

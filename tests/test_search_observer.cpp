@@ -74,6 +74,18 @@ class RecordingObserver : public pxps::SearchObserver {
         return "no root prefix";
       case LookOutcome::kNoPhotoshopLoadingIt:
         return "no Photoshop loading it";
+      case LookOutcome::kMissingOnDisk:
+        return "missing on disk";
+      case LookOutcome::kDiskUnanswered:
+        return "disk unanswered";
+      case LookOutcome::kNotProbed:
+        return "not probed";
+      case LookOutcome::kNoProgramRecorded:
+        return "no program recorded";
+      case LookOutcome::kOtherProcessor:
+        return "other processor";
+      case LookOutcome::kNoArm64Windows:
+        return "no ARM64 Windows";
     }
     return "?";
   }

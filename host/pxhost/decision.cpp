@@ -227,6 +227,38 @@ class DecisionObserver : public pxps::SearchObserver {
         valueRead(4, valueText(look.valueName) + ": ", look,
                   "the Photoshop shared folder");
         break;
+      case LookAt::kProgramKey:
+        if (look.outcome != LookOutcome::kFound) {
+          line(6, programPlace(look) + ": key " + codeText(look.code));
+        }
+        break;
+      case LookAt::kProgramValue:
+        programValue(look);
+        break;
+      case LookAt::kProgramFile:
+        line(6, programFileText(look));
+        break;
+      case LookAt::kProgramMachine:
+        line(6, "its header: " + machineText(look.machine) +
+                    (look.outcome == LookOutcome::kFound
+                         ? ""
+                         : ", which no " + architectureText() +
+                               " plug-in loads in"));
+        break;
+      case LookAt::kCandidateDropped:
+        line(6, "dropped: " + quoted(shownInAnsi(look.candidate->getPath())) +
+                    " (" + droppedText(look) + ")");
+        break;
+      case LookAt::kKnownFolder:
+        line(2, std::string(pxps::candidateNameOf(look.onDisk->family)) + ", " +
+                    knownFolderName(look.onDisk->base) + ": " +
+                    (look.outcome == LookOutcome::kFound
+                         ? quoted(shownInAnsi(look.diskPath))
+                         : std::string("the system names none")));
+        break;
+      case LookAt::kFolderOnDisk:
+        folderOnDisk(look);
+        break;
     }
   }
 
@@ -249,8 +281,124 @@ class DecisionObserver : public pxps::SearchObserver {
   }
 
  private:
+  std::string architectureText() const {
+    return pxps::architectureRow(search_.architecture).name;
+  }
+
+  static std::string knownFolderName(pxps::KnownFolder folder) {
+    switch (folder) {
+      case pxps::KnownFolder::kCommonAppData:
+        return "CommonAppData";
+      case pxps::KnownFolder::kUserProfile:
+        break;
+    }
+    return "the user's profile";
+  }
+
+  static std::string machineText(pxps::ProgramMachine machine) {
+    switch (machine) {
+      case pxps::ProgramMachine::kX86:
+        return "built for x86";
+      case pxps::ProgramMachine::kX64:
+        return "built for x64";
+      case pxps::ProgramMachine::kArm64:
+        return "built for ARM64";
+      case pxps::ProgramMachine::kUnknown:
+        break;
+    }
+    return "not read as a program's (taken as x64)";
+  }
+
+  static std::string diskText(LookOutcome outcome) {
+    switch (outcome) {
+      case LookOutcome::kFound:
+        return "on the disk";
+      case LookOutcome::kMissingOnDisk:
+        return "missing";
+      case LookOutcome::kNotProbed:
+        return "not looked at (a server's, a device's or a relative path)";
+      default:
+        return "the disk could not tell";
+    }
+  }
+
+  std::string programPlace(const Look& look) const {
+    std::string place = "program folder, ";
+    if (*look.form->subKey) place += std::string(look.form->subKey) + ", ";
+    return place + valueText(look.form->valueName);
+  }
+
+  void programValue(const Look& look) {
+    const std::string place = programPlace(look) + ": ";
+    switch (look.outcome) {
+      case LookOutcome::kFound:
+        line(6, place + quoted(shownInAnsi(look.text)));
+        break;
+      case LookOutcome::kEmptyFolder:
+        line(6, place + "the empty text");
+        break;
+      case LookOutcome::kNoFolderCanBe:
+        line(6, place + noFolderText(look));
+        break;
+      default:
+        line(6, place + codeText(look.code));
+        break;
+    }
+  }
+
+  std::string programFileText(const Look& look) const {
+    if (look.outcome == LookOutcome::kNoProgramRecorded) {
+      return "no program folder recorded: the disk is not asked";
+    }
+    return "program file " + quoted(shownInAnsi(look.diskPath)) + ": " +
+           diskText(look.outcome);
+  }
+
+  std::string droppedText(const Look& look) const {
+    switch (look.outcome) {
+      case LookOutcome::kMissingOnDisk:
+        return "its program file " + quoted(shownInAnsi(look.diskPath)) +
+               " is missing";
+      case LookOutcome::kOtherProcessor:
+        return "its program file " + quoted(shownInAnsi(look.diskPath)) +
+               " is " + machineText(look.machine) + ", not for " +
+               architectureText();
+      default:
+        return "no ARM64 program is known for it";
+    }
+  }
+
+  void folderOnDisk(const Look& look) {
+    if (look.outcome == LookOutcome::kNoFolderCanBe) {
+      line(4, "folder " + noFolderText(look) + ", no candidate");
+      return;
+    }
+    line(4, "folder " + quoted(shownInAnsi(look.diskPath)) + ": " +
+                diskText(look.outcome) +
+                (look.candidate ? ", a candidate" : ", no candidate"));
+    if (look.candidate) {
+      named_.push_back({look.candidate->getName(), look.candidate->getVersion(),
+                        look.candidate->getPath(),
+                        pxps::candidateNameOf(look.onDisk->family)});
+    }
+  }
+
+  // An editor that records nothing, left out; named only when Editors
+  // names it, so that the runs without these editors read as they did.
+  void notReadOnDisk(const Look& look) {
+    if (look.outcome == LookOutcome::kFamilyNotAskedFor) return;
+    std::string why = notReadText(look.outcome);
+    why.replace(0, std::string("not read").size(), "not looked for");
+    line(2,
+         std::string(pxps::candidateNameOf(look.onDisk->family)) + ": " + why);
+  }
+
   // A registration left out, named in the view the search would read.
   void notRead(const Look& look) {
+    if (look.onDisk) {
+      notReadOnDisk(look);
+      return;
+    }
     Look named = look;
     named.view = search_.for64BitPlugin() ? KEY_WOW64_64KEY : 0;
     std::string why = notReadText(look.outcome);
@@ -290,6 +438,9 @@ class DecisionObserver : public pxps::SearchObserver {
       case LookOutcome::kNo64BitBuild:
         return "not read: only its 32-bit builds record folders here, and a "
                "64-bit plug-in was asked for";
+      case LookOutcome::kNoArm64Windows:
+        return "not read: arm64 was asked for, and this Windows does not run "
+               "on ARM64";
       default:
         return "not read: a 64-bit plug-in was asked for and this Windows "
                "has no 64-bit registry view";

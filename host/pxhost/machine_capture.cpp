@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "base/registry.h"
+#include "base/windows_machine.h"
 #include "candidates/editor_layouts.h"
 #include "host/code_page.h"
 #include "host/machine_file.h"
+#include "host/pxhost/disk_capture.h"
 #include "host/pxhost/usage_error.h"
 #include "host/registry_machine.h"
 #include "host/registry_view.h"
@@ -127,8 +129,12 @@ class Capture {
       if (!open(version)) continue;
       heldKey(version);
       copyForms(version, registration);
+      if (registration.program) copyProgram(version, *registration.program);
     }
   }
+
+  const DiskFacts& disk() const { return disk_; }
+  DiskFacts& disk() { return disk_; }
 
  private:
   struct Place {
@@ -140,6 +146,31 @@ class Capture {
                  const pxps::EditorRegistration& registration) {
     for (const pxps::EditorLayout& layout : registration.layouts) {
       for (const pxps::FolderForm& form : layout.forms) copyForm(key, form);
+    }
+  }
+
+  // Where the version key records its program, and what the disk says of
+  // the program file there.
+  void copyProgram(const Path& version, const pxps::ProgramRecord& program) {
+    for (const pxps::FolderForm& form : program.forms) {
+      copyForm(version, form);
+      Path path = version;
+      for (const std::wstring& name : pathOf(form.subKey)) path.push_back(name);
+      const MachineKey* key =
+          machine_.find(*machine_.root(place_.root),
+                        heldPath(place_.root, path,
+                                 place_.view == KEY_WOW64_32KEY, windows64_));
+      const MachineValue* value =
+          key ? key->value(utf16FromAnsi(form.valueName)) : nullptr;
+      if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) {
+        continue;
+      }
+      std::wstring folder(reinterpret_cast<const wchar_t*>(value->bytes.data()),
+                          value->bytes.size() / sizeof(wchar_t));
+      folder.resize(folder.find(L'\0') == std::wstring::npos
+                        ? folder.size()
+                        : folder.find(L'\0'));
+      recordProgramFile(folder, program.fileName, disk_);
     }
   }
 
@@ -176,6 +207,7 @@ class Capture {
   RegistryMachine& machine_;
   const bool windows64_ = runsOn64BitWindows();
   Place place_{};
+  DiskFacts disk_;
 };
 
 // The configuration's earlier installation: its root as the plug-in reads
@@ -295,14 +327,17 @@ CaptureSummary captureMachine(const ReferenceHost* host,
   CaptureSummary summary;
   machine.facts().windowsBits = capture.windows64() ? 64u : 32u;
   machine.facts().ansiCodePage = GetACP();
+  machine.facts().windowsArm64 = pxps::windowsRunsOnArm64() ? 1u : 0u;
+  recordFoldersOnDisk(capture.disk());
+  machine.facts().disk = capture.disk();
   summary.facts = machine.facts();
-  std::vector<std::string> comments = {
-      "Captured by pxhost: every key and value pxPSPlugin could read on "
-      "this machine.",
-      "Replay it with: pxhost --machine FILE.reg (never import it with "
-      "regedit)"};
-  for (const std::string& line : recordedLines(machine.facts())) {
-    comments.push_back(line);
+  std::vector<std::wstring> comments = {
+      L"Captured by pxhost: every key and value pxPSPlugin could read on "
+      L"this machine.",
+      L"Replay it with: pxhost --machine FILE.reg (never import it with "
+      L"regedit)"};
+  for (std::wstring& line : recordedLines(machine.facts())) {
+    comments.push_back(std::move(line));
   }
   for (const auto& [root, key] : machine.roots()) count(key, summary);
   writeCapture(path, machineFileBytes(machine, comments));

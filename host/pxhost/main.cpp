@@ -141,6 +141,11 @@ int hostAndRun(const pxhost::Options& options, unsigned ownCodePage) {
   // The plug-in and pxhost's own reading of the registry (the decision,
   // the hints, the platform) alike; undone before the DLL is unloaded.
   std::optional<pxhost::MachineReplay> replay;
+  // On ARM64 as --windows says, else as the files record (when --windows
+  // does not name another Windows).
+  const bool arm64 =
+      options.windowsArm64 ||
+      (!options.windows64 && machine.facts().windowsArm64.value_or(0) == 1);
   if (!options.machinePaths.empty()) {
     const auto unanswered = pxhost::MachineReplay::unansweredImports(module);
     if (!unanswered.empty()) {
@@ -150,23 +155,26 @@ int hostAndRun(const pxhost::Options& options, unsigned ownCodePage) {
     replay.emplace(
         machine, replayedWindows64(options, machine.facts()),
         std::vector<HMODULE>{module, GetModuleHandleA(nullptr)},
-        pxhost::ansiCodePage() == ownCodePage ? 0 : pxhost::ansiCodePage());
+        pxhost::ansiCodePage() == ownCodePage ? 0 : pxhost::ansiCodePage(),
+        arm64);
   }
   pxhost::Report report(stdout);
   report.header(dll);
   if (replay) {
     report.replayedMachine(options.machinePaths);
     report.replayedFacts(machine.facts(), options.windows64, options.codePage,
-                         ownCodePage);
+                         ownCodePage, arm64);
   }
   if (!options.capturePath.empty()) {
     report.capturedMachine(options.capturePath);
   }
-  if (nsisPlugin) {
-    return pxhost::nsisDryRun(module, options.nsisSwitches, host, options.trace,
-                              report);
-  }
-  return pxhost::dryRun(*plugin, host, {options.runs, options.trace}, report);
+  const int status =
+      nsisPlugin ? pxhost::nsisDryRun(module, options.nsisSwitches, host,
+                                      options.trace, report)
+                 : pxhost::dryRun(*plugin, host, {options.runs, options.trace},
+                                  report);
+  if (replay) report.unrecordedPaths(replay->unrecordedPaths());
+  return status;
 }
 
 // The arguments after the program's name as the system holds them

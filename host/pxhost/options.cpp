@@ -44,8 +44,9 @@ constexpr char kUsageAfterConfig[] =
     "  --machine FILE.reg      answer the plug-in's registry calls from this\n"
     "                          regedit export, never from this machine's\n"
     "                          registry (may be repeated: later files win)\n"
-    "  --windows 32|64         the Windows a --machine replays (default: the\n"
-    "                          one the file records, else 64)\n"
+    "  --windows 32|64|arm64   the Windows a --machine replays (default: the\n"
+    "                          one the file records, else 64; arm64: a 64-bit\n"
+    "                          Windows on an ARM64 processor)\n"
     "  --code-page N           the ANSI code page a --machine replays with\n"
     "                          (default: the file's, else this Windows' own)\n"
     "  --capture FILE.reg      first write every key the plug-in could read\n"
@@ -318,11 +319,12 @@ Options parseCommandLine(const std::vector<AnsiConversion>& arguments) {
     } else if (option == "--windows") {
       once();
       const std::string& bits = takeValue();
-      if (bits != "32" && bits != "64") {
+      if (bits != "32" && bits != "64" && bits != "arm64") {
         throw UsageError("--windows " + quotedArgument(bits) +
-                         ": expected 32 or 64");
+                         ": expected 32, 64 or arm64");
       }
-      options.windows64 = bits == "64";
+      options.windows64 = bits != "32";
+      options.windowsArm64 = bits == "arm64";
     } else {
       throw UsageError("unknown option " + quotedArgument(option) +
                        " (see pxhost --help)");

@@ -32,6 +32,8 @@ struct Options {
   // --code-page, the ANSI code page a --machine replays with; without it,
   // the one the machine files record, else this Windows' own.
   std::optional<unsigned> codePage;
+  // With --windows arm64 also: the 64-bit Windows runs on ARM64.
+  bool windowsArm64 = false;
   // --nsis: the switches of an nsPxPS::Find call, each /NAME=value, in
   // place of a configuration; the DLL is then an NSIS plug-in.
   bool nsis = false;

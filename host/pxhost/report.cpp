@@ -139,7 +139,7 @@ void Report::replayedMachine(const std::vector<std::string>& machinePaths) {
 void Report::replayedFacts(const MachineFacts& facts,
                            const std::optional<bool>& windows64Flag,
                            const std::optional<unsigned>& codePageFlag,
-                           unsigned ownCodePage) {
+                           unsigned ownCodePage, bool arm64) {
   if (facts.windowsBits) {
     const bool recorded64 = *facts.windowsBits == 64;
     const std::string recorded =
@@ -166,6 +166,12 @@ void Report::replayedFacts(const MachineFacts& facts,
            ": replayed as --code-page says");
     }
   }
+  if (!facts.disk.paths.empty() || !facts.disk.knownFolders.empty()) {
+    line("  recorded in the file: " + std::to_string(facts.disk.paths.size()) +
+         " paths on the disk and " +
+         std::to_string(facts.disk.knownFolders.size()) + " known folders");
+  }
+  if (arm64) line("  replayed as a 64-bit Windows on an ARM64 processor");
 }
 
 // Where the replay's line would be: whoever made the capture sees the file
@@ -175,6 +181,15 @@ void Report::capturedMachine(const std::string& capturePath) {
       "registry: this machine's, read only; every key and value the "
       "plug-in could read is captured in " +
       capturePath + ", for --machine");
+}
+
+void Report::unrecordedPaths(const std::vector<std::wstring>& paths) {
+  for (const std::wstring& path : paths) {
+    const AnsiConversion ansi = ansiFromUtf16(path);
+    line("disk: the machine files record nothing of " +
+         quoted(ansi.fault.empty() ? ansi.text : "(" + ansi.fault + ")") +
+         ", taken as missing");
+  }
 }
 
 void Report::captureAlone(const std::string& capturePath,

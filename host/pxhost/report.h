@@ -33,8 +33,10 @@ class Report {
   void replayedFacts(const MachineFacts& facts,
                      const std::optional<bool>& windows64Flag,
                      const std::optional<unsigned>& codePageFlag,
-                     unsigned ownCodePage);
+                     unsigned ownCodePage, bool arm64 = false);
   void capturedMachine(const std::string& capturePath);
+  // The paths a replay was asked about that its files record nothing of.
+  void unrecordedPaths(const std::vector<std::wstring>& paths);
   // A capture made with nothing run: what it wrote, and what to do with it.
   void captureAlone(const std::string& capturePath,
                     const CaptureSummary& summary);
