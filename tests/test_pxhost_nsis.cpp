@@ -59,6 +59,33 @@ TEST(PxhostNsis, AFaultyConfigurationIsFindsErrorText) {
       << run.out;
 }
 
+// A switch in letters the ANSI code page lacks reaches Find as given, as an
+// NSIS installer, which is Unicode, gives it; pxhost, whose reference host
+// takes texts in that code page, shows each such letter by its number and
+// says why it does not explain the answer.
+TEST(PxhostNsis, TakesSwitchesBeyondTheAnsiCodePage) {
+  const auto run = runPxhost(
+      {"--machine", pxtest::kSamples + "/registry/nothing-installed.reg",
+       "--nsis", R"(/InstallPathKey=HKCU\Software\Example Filters\Sharpen)",
+       "/InstallPathLabel=PluginFolder",
+       R"(/DefaultPath=C:\Users\Иван\Filters)"});
+  EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+  const std::string shown =
+      R"(C:\Users\<U+0418><U+0432><U+0430><U+043D>\Filters)";
+  EXPECT_TRUE(hasLine(run.out, "    chosen folder: \"" + shown + "\""))
+      << run.out;
+  EXPECT_TRUE(hasLine(run.out,
+                      "  no decision to explain it: pxhost takes texts in the "
+                      "ANSI code page (1252), which lacks a letter of "
+                      "/DefaultPath=" +
+                          shown))
+      << run.out;
+  EXPECT_TRUE(hasLine(run.out,
+                      "result: Find answered the folders as decided, no "
+                      "message box (exit status 0)"))
+      << run.out;
+}
+
 TEST(PxhostNsis, TakesNoConfigurationBesideTheSwitches) {
   std::vector<std::string> arguments = onTodaysMachine(kSharpen64);
   arguments.insert(arguments.end(), {"/END", "--config", pxtest::kConfig});

@@ -177,17 +177,24 @@ int hostAndRun(const pxhost::Options& options, unsigned ownCodePage) {
   return status;
 }
 
-// The arguments after the program's name as the system holds them
-// (UTF-16), each in the ANSI code page, as the installer would hand the
-// plug-in the same texts; one the code page cannot hold keeps its fault,
-// for the parser to name by its option.
-std::vector<pxhost::AnsiConversion> ansiArguments() {
+// The arguments after the program's name as the system holds them, in
+// UTF-16.
+std::vector<std::wstring> givenArguments() {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (!wide) throw std::runtime_error("cannot read the command line");
+  std::vector<std::wstring> given(wide + (count > 0 ? 1 : 0), wide + count);
+  LocalFree(wide);
+  return given;
+}
+
+// The arguments each in the ANSI code page, as the installer would hand the
+// plug-in the same texts; one the code page cannot hold keeps its fault,
+// for the parser to name by its option.
+std::vector<pxhost::AnsiConversion> ansiArguments(
+    const std::vector<std::wstring>& given) {
   std::vector<pxhost::AnsiConversion> arguments;
-  for (int i = 1; i < count; ++i) {
-    const std::wstring text = wide[i];
+  for (const std::wstring& text : given) {
     pxhost::AnsiConversion argument = pxhost::ansiFromUtf16(text);
     if (!argument.fault.empty()) {
       argument.text = pxhost::ansiShowingEveryCharacter(text);
@@ -201,7 +208,6 @@ std::vector<pxhost::AnsiConversion> ansiArguments() {
     }
     arguments.push_back(std::move(argument));
   }
-  LocalFree(wide);
   return arguments;
 }
 
@@ -220,9 +226,11 @@ int main() {
   try {
     // Before any replay answers the process's GetACP.
     const unsigned ownCodePage = GetACP();
-    pxhost::Options options = pxhost::parseCommandLine(ansiArguments());
+    const std::vector<std::wstring> given = givenArguments();
+    pxhost::Options options =
+        pxhost::parseCommandLine(ansiArguments(given), given);
     if (replaysAnotherCodePage(options)) {
-      options = pxhost::parseCommandLine(ansiArguments());
+      options = pxhost::parseCommandLine(ansiArguments(given), given);
     }
     if (options.help) {
       pxhost::writeText(stdout, pxhost::usageText());

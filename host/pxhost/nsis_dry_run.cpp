@@ -36,9 +36,20 @@ std::vector<std::string> labelled(const std::vector<std::wstring>& popped) {
               ((i - 3) % 2 ? " name" : " folder");
     }
     lines.push_back("    " + label + ": " +
-                    quoted(ansiFromUtf16(popped[i]).text));
+                    quoted(ansiShowingEveryCharacter(popped[i])));
   }
   return lines;
+}
+
+// The first switch whose value the ANSI code page cannot hold, shown with
+// each such character as <U+XXXX>; empty when the host can take them all.
+std::string switchBeyondTheCodePage(const std::vector<std::wstring>& switches) {
+  for (const std::wstring& entry : switches) {
+    if (!ansiFromUtf16(entry).fault.empty()) {
+      return ansiShowingEveryCharacter(entry);
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -53,31 +64,30 @@ NsisPlugin::NsisPlugin(const std::string& dllPath)
 
 NsisPlugin::~NsisPlugin() { FreeLibrary(module_); }
 
-void configureFromSwitches(const std::vector<std::string>& switches,
+void configureFromSwitches(const std::vector<std::wstring>& switches,
                            ReferenceHost& host) {
-  for (const std::string& entry : switches) {
-    const pxps::nsis::Switch taken =
-        pxps::nsis::switchFrom(utf16FromAnsi(entry));
+  for (const std::wstring& entry : switches) {
+    const pxps::nsis::Switch taken = pxps::nsis::switchFrom(entry);
+    const AnsiConversion value = ansiFromUtf16(taken.value);
     for (const pxps::ConfigParameterRow& parameter : pxps::kConfigParameters) {
-      if (taken.hasValue && pxps::readBySearch(parameter) &&
+      if (taken.hasValue && value.fault.empty() &&
+          pxps::readBySearch(parameter) &&
           pxps::equalIgnoringAsciiCase(ansiFromUtf16(taken.name).text,
                                        parameter.name)) {
-        host.setParameter("Config", parameter.name,
-                          ansiFromUtf16(taken.value).text);
+        host.setParameter("Config", parameter.name, value.text);
       }
     }
   }
 }
 
-int nsisDryRun(HMODULE plugin, const std::vector<std::string>& switches,
+int nsisDryRun(HMODULE plugin, const std::vector<std::wstring>& switches,
                ReferenceHost& host, bool trace, Report& report) {
   const FARPROC find = GetProcAddress(plugin, "Find");
   if (!find) throw UsageError("the DLL exports no Find: it is no nsPxPS.dll");
-  std::vector<std::wstring> entries;
+  std::vector<std::wstring> entries = switches;
   std::vector<pxps::nsis::Switch> taken;
-  for (const std::string& entry : switches) {
-    entries.push_back(utf16FromAnsi(entry));
-    taken.push_back(pxps::nsis::switchFrom(entries.back()));
+  for (const std::wstring& entry : switches) {
+    taken.push_back(pxps::nsis::switchFrom(entry));
   }
   entries.push_back(L"/END");
 
@@ -104,7 +114,14 @@ int nsisDryRun(HMODULE plugin, const std::vector<std::string>& switches,
   }
   const bool found =
       answer.stack.size() > 1 && answer.stack[0] == pxps::nsis::kFoundWord;
-  if (found) {
+  const std::string beyond = switchBeyondTheCodePage(switches);
+  if (found && !beyond.empty()) {
+    report.lines(
+        {"  no decision to explain it: pxhost takes texts in the "
+         "ANSI code page (" +
+         std::to_string(ansiCodePage()) + "), which lacks a letter of " +
+         beyond});
+  } else if (found) {
     const Decision decision = decide(host);
     report.lines(decision.lines);
     report.hints(decision.hints);

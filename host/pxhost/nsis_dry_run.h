@@ -29,13 +29,16 @@ class NsisPlugin {
 };
 
 // The configuration the switches give, as "Config" parameters of host (for
-// the decision and a capture); unknown switches are left for Find to name.
-void configureFromSwitches(const std::vector<std::string>& switches,
+// the decision and a capture); unknown switches are left for Find to name,
+// and a value the ANSI code page cannot hold, which the reference host
+// cannot take, is left out.
+void configureFromSwitches(const std::vector<std::wstring>& switches,
                            ReferenceHost& host);
 
 // The exit status: 0 when Find answered "ok" as the decision has it and no
-// box was shown; 1 otherwise.
-int nsisDryRun(HMODULE plugin, const std::vector<std::string>& switches,
+// box was shown; 1 otherwise. A switch that host could not take leaves the
+// decision's explanation out.
+int nsisDryRun(HMODULE plugin, const std::vector<std::wstring>& switches,
                ReferenceHost& host, bool trace, Report& report);
 
 }  // namespace pxhost

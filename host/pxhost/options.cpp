@@ -193,7 +193,8 @@ std::string usageText() {
          kUsageAfterConfig;
 }
 
-Options parseCommandLine(const std::vector<AnsiConversion>& arguments) {
+Options parseCommandLine(const std::vector<AnsiConversion>& arguments,
+                         const std::vector<std::wstring>& given) {
   Options options;
   // The options that take one value: a second one would silently win.
   std::set<std::string> singleValuedSeen;
@@ -309,12 +310,11 @@ Options parseCommandLine(const std::vector<AnsiConversion>& arguments) {
             "/NAME=value an argument of its own");
       }
       options.nsis = true;
-      while (i + 1 < count && arguments[i + 1].text.rfind('/', 0) == 0) {
+      // Taken as given: an NSIS installer is Unicode.
+      while (i + 1 < count && given[i + 1].rfind(L'/', 0) == 0) {
         ++i;
-        value = arguments[i].text;
-        taken(arguments[i]);
-        if (pxps::equalIgnoringAsciiCase(value, "/END")) break;
-        options.nsisSwitches.push_back(value);
+        if (pxps::equalIgnoringAsciiCase(arguments[i].text, "/END")) break;
+        options.nsisSwitches.push_back(given[i]);
       }
     } else if (option == "--windows") {
       once();

@@ -37,14 +37,16 @@ struct Options {
   // --nsis: the switches of an nsPxPS::Find call, each /NAME=value, in
   // place of a configuration; the DLL is then an NSIS plug-in.
   bool nsis = false;
-  std::vector<std::string> nsisSwitches;
+  // As given, in UTF-16: Find takes every character.
+  std::vector<std::wstring> nsisSwitches;
   std::string capturePath;  // --capture: this machine's registry, written
 };
 
 // The arguments after the program's name, each converted to the ANSI code
-// page or with the fault that kept it from being; throws UsageError naming
-// the offending option and value.
-Options parseCommandLine(const std::vector<AnsiConversion>& arguments);
+// page or with the fault that kept it from being, and the same as given
+// (UTF-16); throws UsageError naming the offending option and value.
+Options parseCommandLine(const std::vector<AnsiConversion>& arguments,
+                         const std::vector<std::wstring>& given);
 
 std::string usageText();
 
