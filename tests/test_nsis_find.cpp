@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,25 @@ TEST_F(NsisFind, TakesSwitchValuesBeyondTheAnsiCodePageExactly) {
   EXPECT_EQ(answer.stack[4], L"Earlier installation");
   EXPECT_EQ(answer.stack[answer.stack.size() - 3], named[2].second);
   EXPECT_EQ(answer.stack[answer.stack.size() - 2], L"Default folder");
+}
+
+// VerifyInstalled is a switch as every Config parameter is: Photoshop CC
+// 2018, whose key says its program is in C:\CC 2018\, where no Photoshop.exe
+// is, is a line without it and none with /VerifyInstalled=yes.
+TEST_F(NsisFind, VerifyInstalledDropsAnEditorWhoseProgramIsGone) {
+  ASSERT_EQ(GetFileAttributesW(L"C:\\CC 2018\\Photoshop.exe"),
+            INVALID_FILE_ATTRIBUTES);
+  const std::wstring gone = L"C:\\CC 2018\\Plug-ins\\Sharpen";
+  for (const bool verify : {false, true}) {
+    SCOPED_TRACE(verify ? "verified" : "not verified");
+    auto named = todaysSwitches();
+    named.emplace_back(L"VerifyInstalled", verify ? L"yes" : L"no");
+    const NsisAnswer answer = session_.find(withScriptsOwn(switches(named)));
+    ASSERT_FALSE(answer.stack.empty());
+    EXPECT_EQ(answer.stack[0], L"ok");
+    EXPECT_EQ(std::count(answer.stack.begin(), answer.stack.end(), gone),
+              verify ? 0 : 1);
+  }
 }
 
 // Each allocation of the call failed in turn, alone and from that one on:
