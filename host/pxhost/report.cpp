@@ -185,10 +185,8 @@ void Report::capturedMachine(const std::string& capturePath) {
 
 void Report::unrecordedPaths(const std::vector<std::wstring>& paths) {
   for (const std::wstring& path : paths) {
-    const AnsiConversion ansi = ansiFromUtf16(path);
     line("disk: the machine files record nothing of " +
-         quoted(ansi.fault.empty() ? ansi.text : "(" + ansi.fault + ")") +
-         ", taken as missing");
+         quoted(shownInAnsi(path)) + ", taken as missing");
   }
 }
 
