@@ -74,10 +74,13 @@ HWND listIn(HWND dialog, DWORD processId) {
   return search.found;
 }
 
-// The Next button, as a click on it tells the dialog.
+// The Next button, as a click on it tells the dialog, once the page has
+// enabled it: a click on a disabled button is lost, as a person's would be.
 void next(HWND dialog) {
+  const HWND button = GetDlgItem(dialog, IDOK);
+  waitFor([&] { return IsWindowEnabled(button) ? button : nullptr; });
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+               reinterpret_cast<LPARAM>(button));
 }
 
 bool isChecked(HWND list, int line) {
@@ -189,8 +192,12 @@ TEST_F(FolderPage, OffersEveryFolderWhenMoreThanFit) {
     return exists(copyIn(lastFolder, builds_[0])) ? dialog : nullptr;
   });
   ASSERT_TRUE(done) << "nothing installed";
-  Sleep(1000);
-  next(dialog);  // close
+  // Close, once the install has ended and enabled the button; the copies of
+  // both builds are all made when the installer has ended.
+  next(dialog);
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, kPageTimeoutMs),
+            WAIT_OBJECT_0)
+      << "the installer did not close";
 
   for (std::size_t b = 0; b < found_.size(); ++b) {
     const auto& folders = found_[b].lines;
